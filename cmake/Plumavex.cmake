@@ -1,0 +1,34 @@
+# Shared helpers for the project's CMake files.
+
+set(PLUMAVEX_WARNINGS -Wall -Wextra)
+
+# plumavex_library(NAME DIR [DEPS ...]): a static library of every .cpp in DIR
+# (recursively), public headers found from the repository root.
+function(plumavex_library name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:include/plumavex>)
+  target_compile_options(${name} PRIVATE ${PLUMAVEX_WARNINGS})
+  if(ARGN)
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  endif()
+endfunction()
+
+# plumavex_test(NAME [DEPS ...]): one GoogleTest binary of every .cpp in the
+# calling directory, registered with CTest.
+function(plumavex_test name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${PLUMAVEX_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    PLUMAVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    PLUMAVEX_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus"
+    PLUMAVEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+endfunction()

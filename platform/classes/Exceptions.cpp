@@ -1,0 +1,3 @@
+#include "platform/classes/Exceptions.h"
+
+void Abort() { throw EAbort(); }

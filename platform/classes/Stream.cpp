@@ -1,0 +1,222 @@
+#include "platform/classes/Stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/classes/Exceptions.h"
+#include "platform/kernel/StringTable.h"
+
+void TStream::ReadBuffer(void* Buffer, int64_t Count) {
+  if (Count > 0 && Read(Buffer, Count) != Count) throw EReadError(PlatformText::SReadError);
+}
+
+void TStream::WriteBuffer(const void* Buffer, int64_t Count) {
+  if (Count > 0 && Write(Buffer, Count) != Count) throw EWriteError(PlatformText::SWriteError);
+}
+
+int64_t TStream::CopyFrom(TStream& Source, int64_t Count) {
+  if (Count == 0) {
+    Source.SetPosition(0);
+    Count = Source.Size();
+  }
+  const int64_t total = Count;
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(Count, 1 << 16)));
+  while (Count > 0) {
+    const int64_t n = std::min<int64_t>(Count, static_cast<int64_t>(buffer.size()));
+    Source.ReadBuffer(buffer.data(), n);
+    WriteBuffer(buffer.data(), n);
+    Count -= n;
+  }
+  return total;
+}
+
+int64_t TStream::Size() {
+  const int64_t position = Seek(0, soFromCurrent);
+  const int64_t size = Seek(0, soFromEnd);
+  Seek(position, soFromBeginning);
+  return size;
+}
+
+uint8_t TStream::ReadByte() {
+  uint8_t b;
+  ReadBuffer(&b, 1);
+  return b;
+}
+
+uint16_t TStream::ReadWord() {
+  uint8_t b[2];
+  ReadBuffer(b, 2);
+  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+uint32_t TStream::ReadDWord() {
+  uint8_t b[4];
+  ReadBuffer(b, 4);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+void TStream::WriteByte(uint8_t Value) { WriteBuffer(&Value, 1); }
+
+void TStream::WriteWord(uint16_t Value) {
+  const uint8_t b[2] = {static_cast<uint8_t>(Value), static_cast<uint8_t>(Value >> 8)};
+  WriteBuffer(b, 2);
+}
+
+void TStream::WriteDWord(uint32_t Value) {
+  const uint8_t b[4] = {static_cast<uint8_t>(Value), static_cast<uint8_t>(Value >> 8),
+                        static_cast<uint8_t>(Value >> 16), static_cast<uint8_t>(Value >> 24)};
+  WriteBuffer(b, 4);
+}
+
+int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
+  const int64_t available = std::max<int64_t>(0, Size() - FPosition);
+  const int64_t n = std::clamp<int64_t>(Count, 0, available);
+  if (n > 0) std::memcpy(Buffer, FData.data() + FPosition, static_cast<size_t>(n));
+  FPosition += n;
+  return n;
+}
+
+int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
+  if (Count <= 0) return 0;
+  const int64_t end = FPosition + Count;
+  if (end > Size()) FData.resize(static_cast<size_t>(end));
+  std::memcpy(FData.data() + FPosition, Buffer, static_cast<size_t>(Count));
+  FPosition = end;
+  return Count;
+}
+
+int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  switch (Origin) {
+    case soFromBeginning: FPosition = Offset; break;
+    case soFromCurrent: FPosition += Offset; break;
+    case soFromEnd: FPosition = Size() + Offset; break;
+  }
+  if (FPosition < 0) FPosition = 0;
+  return FPosition;
+}
+
+void TMemoryStream::SetSize(int64_t NewSize) {
+  FData.resize(static_cast<size_t>(std::max<int64_t>(0, NewSize)), 0);
+  if (FPosition > Size()) FPosition = Size();
+}
+
+void TMemoryStream::Clear() {
+  FData.clear();
+  FPosition = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream& Source) {
+  Source.SetPosition(0);
+  const int64_t size = Source.Size();
+  SetSize(size);
+  if (size > 0) Source.ReadBuffer(FData.data(), size);
+  FPosition = 0;
+}
+
+void TMemoryStream::SaveToStream(TStream& Dest) {
+  if (!FData.empty()) Dest.WriteBuffer(FData.data(), Size());
+}
+
+void TMemoryStream::LoadFromFile(const std::string& FileName) {
+  TFileStream file(FileName, fmOpenRead);
+  LoadFromStream(file);
+}
+
+void TMemoryStream::SaveToFile(const std::string& FileName) {
+  SaveFileAtomically(FileName, [this](TStream& out) { SaveToStream(out); });
+}
+
+TFileStream::TFileStream(const std::string& FileName, unsigned Mode) : FFileName(FileName) {
+  if (Mode == fmCreate) {
+    FHandle = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (FHandle < 0) throw EFCreateError(FormatText(PlatformText::SFCreateError, FileName.c_str()));
+    return;
+  }
+  const int access = (Mode & 3) == fmOpenWrite ? O_WRONLY : (Mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
+  FHandle = ::open(FileName.c_str(), access | O_CLOEXEC);
+  if (FHandle >= 0) {
+    struct stat info;
+    if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
+      ::close(FHandle);
+      FHandle = -1;
+    }
+  }
+  if (FHandle < 0) throw EFOpenError(FormatText(PlatformText::SFOpenError, FileName.c_str()));
+}
+
+TFileStream::~TFileStream() {
+  if (FHandle >= 0) ::close(FHandle);
+}
+
+int64_t TFileStream::Read(void* Buffer, int64_t Count) {
+  int64_t done = 0;
+  auto* out = static_cast<uint8_t*>(Buffer);
+  while (done < Count) {
+    const ssize_t n = ::read(FHandle, out + done, static_cast<size_t>(Count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
+  int64_t done = 0;
+  const auto* in = static_cast<const uint8_t*>(Buffer);
+  while (done < Count) {
+    const ssize_t n = ::write(FHandle, in + done, static_cast<size_t>(Count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  const int whence = Origin == soFromBeginning ? SEEK_SET : Origin == soFromCurrent ? SEEK_CUR : SEEK_END;
+  const off_t result = ::lseek(FHandle, static_cast<off_t>(Offset), whence);
+  return result < 0 ? -1 : static_cast<int64_t>(result);
+}
+
+void TFileStream::SetSize(int64_t NewSize) {
+  if (::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0) throw EWriteError(PlatformText::SWriteError);
+  if (Position() > NewSize) SetPosition(NewSize);
+}
+
+void TFileStream::Flush() {
+  if (::fsync(FHandle) != 0 && errno != EINVAL) throw EWriteError(PlatformText::SWriteError);
+}
+
+void SaveFileAtomically(const std::string& FileName, const std::function<void(TStream&)>& Write) {
+  const size_t slash = FileName.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : FileName.substr(0, slash == 0 ? 1 : slash);
+  std::string pattern = dir + "/.plumavex-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) throw EFCreateError(FormatText(PlatformText::SFCreateError, FileName.c_str()));
+  ::close(fd);
+  const std::string temporary(name.data());
+  try {
+    {
+      TFileStream out(temporary, fmCreate);
+      Write(out);
+      out.Flush();
+    }
+    // Keep the permissions a replaced file had.
+    struct stat info;
+    if (::stat(FileName.c_str(), &info) == 0) ::chmod(temporary.c_str(), info.st_mode & 07777);
+    else ::chmod(temporary.c_str(), 0644);
+    if (::rename(temporary.c_str(), FileName.c_str()) != 0)
+      throw EFCreateError(FormatText(PlatformText::SFCreateError, FileName.c_str()));
+  } catch (...) {
+    ::unlink(temporary.c_str());
+    throw;
+  }
+}
