@@ -1,0 +1,23 @@
+#pragma once
+// TIniFile: the settings object over a private profile file. Names longer
+// than the old platform's buffers allowed are cut as it cut them.
+#include <string>
+
+#include "platform/classes/Object.h"
+
+class TIniFile : public TObject {
+ public:
+  explicit TIniFile(const std::string& FileName) : FFileName(FileName) {}
+  std::string ClassName() const override { return "TIniFile"; }
+  const std::string& FileName() const { return FFileName; }
+
+  // Section and Key are cut to 127 characters, Default to 255; the value
+  // comes back through a 256-byte buffer, so at most 255 characters.
+  std::string ReadString(const std::string& Section, const std::string& Key, const std::string& Default);
+  // Section and Key are cut to 127 characters. A failed write raises
+  // Exception "Unable to write to %s" with the file name as given.
+  void WriteString(const std::string& Section, const std::string& Key, const std::string& Value);
+
+ private:
+  std::string FFileName;
+};
