@@ -1,0 +1,177 @@
+#include "platform/kernel/ProfileFile.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "platform/kernel/FileDescriptor.h"
+#include "platform/kernel/ProfileText.h"
+
+namespace {
+
+std::string HomeDirectory() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return home;
+  if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr)
+    return entry->pw_dir;
+  return "/";
+}
+
+std::string DirectoryOf(const std::string& Path) {
+  const size_t slash = Path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : Path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& Path) {
+  const size_t slash = Path.rfind('/');
+  return slash == std::string::npos ? Path : Path.substr(slash + 1);
+}
+
+// mkdir -p; false when some part exists and is not a directory or cannot be made.
+bool MakeDirectories(const std::string& Path) {
+  struct stat info;
+  if (::stat(Path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+  if (errno != ENOENT) return false;
+  const std::string parent = DirectoryOf(Path);
+  if (parent != Path && !MakeDirectories(parent)) return false;
+  return ::mkdir(Path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+enum TReadOutcome { roRead, roMissing, roFailed };
+
+TReadOutcome ReadWholeFile(const std::string& Path, std::string& Text) {
+  TFileDescriptor file(::open(Path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.IsOpen()) return errno == ENOENT ? roMissing : roFailed;
+  Text.clear();
+  char chunk[8192];
+  for (;;) {
+    const ssize_t n = ::read(file.Handle(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return roFailed;
+    if (n == 0) return roRead;
+    Text.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+bool WriteAll(int Handle, std::string_view Bytes) {
+  while (!Bytes.empty()) {
+    const ssize_t n = ::write(Handle, Bytes.data(), Bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    Bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// A temporary file that is removed again unless it was renamed into place.
+class TTemporaryFile {
+ public:
+  explicit TTemporaryFile(const std::string& Target) {
+    std::string pattern = DirectoryOf(Target) + "/." + BaseNameOf(Target) + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    FFile = TFileDescriptor(::mkostemp(name.data(), O_CLOEXEC));
+    if (FFile.IsOpen()) FPath = name.data();
+  }
+  ~TTemporaryFile() {
+    FFile.Reset();
+    if (!FPath.empty()) ::unlink(FPath.c_str());
+  }
+  TTemporaryFile(const TTemporaryFile&) = delete;
+  TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+
+  bool IsOpen() const { return FFile.IsOpen(); }
+  int Handle() const { return FFile.Handle(); }
+  bool Close() { return FFile.Close(); }
+  bool RenameTo(const std::string& Target) {
+    if (::rename(FPath.c_str(), Target.c_str()) != 0) return false;
+    FPath.clear();
+    return true;
+  }
+
+ private:
+  TFileDescriptor FFile;
+  std::string FPath;
+};
+
+// A profile file reached through a symbolic link (dotfile managers do that)
+// is updated where the link points, so the link survives.
+std::string ResolveLink(const std::string& Path) {
+  struct stat info;
+  if (::lstat(Path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return Path;
+  char resolved[PATH_MAX];
+  return ::realpath(Path.c_str(), resolved) != nullptr ? std::string(resolved) : Path;
+}
+
+void SyncDirectory(const std::string& Directory) {
+  TFileDescriptor directory(::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.IsOpen()) ::fsync(directory.Handle());
+}
+
+bool ReplaceFileAtomically(const std::string& Path, std::string_view Text, mode_t Mode) {
+  TTemporaryFile temporary(Path);
+  if (!temporary.IsOpen()) return false;
+  if (!WriteAll(temporary.Handle(), Text)) return false;
+  if (::fchmod(temporary.Handle(), Mode) != 0) return false;
+  if (::fsync(temporary.Handle()) != 0) return false;
+  if (!temporary.Close()) return false;
+  if (!temporary.RenameTo(Path)) return false;
+  SyncDirectory(DirectoryOf(Path));
+  return true;
+}
+
+}  // namespace
+
+std::string WindowsDirectory() {
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  if (configHome != nullptr && configHome[0] == '/') return configHome;
+  return HomeDirectory() + "/.config";
+}
+
+std::string ProfileFilePath(std::string_view FileName) {
+  if (!FileName.empty() && FileName.front() == '/') return std::string(FileName);
+  std::string directory = WindowsDirectory();
+  if (directory.empty() || directory.back() != '/') directory += '/';
+  return directory.append(FileName);
+}
+
+int GetPrivateProfileString(std::string_view Section, std::string_view Key, std::string_view Default,
+                            char* ReturnedString, int Size, std::string_view FileName) {
+  if (ReturnedString == nullptr || Size <= 0) return 0;
+  std::string text;
+  std::optional<std::string> value;
+  if (!FileName.empty() && ReadWholeFile(ProfileFilePath(FileName), text) == roRead)
+    value = FindProfileValue(text, Section, Key);
+  const std::string_view result = value ? std::string_view(*value) : Default;
+  const size_t count = std::min(result.size(), static_cast<size_t>(Size - 1));
+  std::memcpy(ReturnedString, result.data(), count);
+  ReturnedString[count] = '\0';
+  return static_cast<int>(count);
+}
+
+bool WritePrivateProfileString(std::string_view Section, std::string_view Key, std::string_view Value,
+                               std::string_view FileName) {
+  if (FileName.empty() || FileName.find('\0') != std::string_view::npos) return false;
+  if (!IsStorableProfileSection(Section) || !IsStorableProfileKey(Key) || !IsStorableProfileValue(Value))
+    return false;
+  const std::string path = ResolveLink(ProfileFilePath(FileName));
+  if (!MakeDirectories(DirectoryOf(path))) return false;
+
+  std::string text;
+  const TReadOutcome outcome = ReadWholeFile(path, text);
+  if (outcome == roFailed) return false;
+  mode_t mode = 0644;
+  struct stat info;
+  if (outcome == roRead && ::stat(path.c_str(), &info) == 0) mode = info.st_mode & 07777;
+  return ReplaceFileAtomically(path, SetProfileValue(text, Section, Key, Value), mode);
+}
