@@ -1,0 +1,192 @@
+#include "platform/kernel/ProfileFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "tests/kernel/EnvironmentOverride.h"
+#include "tests/kernel/FileSizeLimit.h"
+#include "tests/kernel/ScratchDirectory.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+class ProfileFileTest : public ::testing::Test {
+ protected:
+  test::TScratchDirectory FScratch;
+  test::TEnvironmentOverride FConfigHome{"XDG_CONFIG_HOME", FScratch.Path()};
+
+  std::string IniPath() const { return FScratch / "plumavex.INI"; }
+
+  std::string Read(const char* Section, const char* Key, const char* Default = "dflt", int Size = 256) {
+    std::vector<char> buffer(static_cast<size_t>(Size) + 1, '#');
+    const int n = GetPrivateProfileString(Section, Key, Default, buffer.data(), Size, "plumavex.INI");
+    EXPECT_EQ(buffer[static_cast<size_t>(n)], '\0');
+    return std::string(buffer.data(), static_cast<size_t>(n));
+  }
+};
+
+TEST_F(ProfileFileTest, MissingFileSectionOrKeyGiveTheDefault) {
+  EXPECT_EQ(Read("Config", "Gif"), "dflt");
+  test::WriteFile(IniPath(), "[Other]\nGif=x\n[Config]\nPath=y\n");
+  EXPECT_EQ(Read("Config", "Gif"), "dflt");
+  EXPECT_EQ(Read("Missing", "Gif"), "dflt");
+  EXPECT_EQ(Read("Other", "gif"), "x");
+}
+
+TEST_F(ProfileFileTest, BufferHoldsAtMostSizeMinusOneCharacters) {
+  test::WriteFile(IniPath(), "[Config]\nGif=abcdef\n");
+  EXPECT_EQ(Read("Config", "Gif", "", 7), "abcdef");
+  EXPECT_EQ(Read("Config", "Gif", "", 4), "abc");
+  EXPECT_EQ(Read("Config", "Gif", "", 1), "");
+  EXPECT_EQ(Read("Config", "Missing", "defaults", 4), "def");
+
+  char untouched = '#';
+  EXPECT_EQ(GetPrivateProfileString("Config", "Gif", "", &untouched, 0, "plumavex.INI"), 0);
+  EXPECT_EQ(untouched, '#');
+}
+
+TEST_F(ProfileFileTest, RelativeNameLivesInTheConfigHome) {
+  ASSERT_TRUE(WritePrivateProfileString("Config", "Gif", "C:\\CAT.GIF", "plumavex.INI"));
+  EXPECT_EQ(test::ReadFile(IniPath()), "[Config]\nGif=C:\\CAT.GIF\n");
+  EXPECT_EQ(Read("CONFIG", "GIF"), "C:\\CAT.GIF");
+}
+
+TEST_F(ProfileFileTest, AbsoluteNameIsUsedAsIs) {
+  const std::string elsewhere = FScratch / "elsewhere/settings.ini";
+  ASSERT_TRUE(WritePrivateProfileString("Config", "Gif", "x", elsewhere));
+  EXPECT_EQ(test::ReadFile(elsewhere), "[Config]\nGif=x\n");
+  EXPECT_FALSE(std::filesystem::exists(IniPath()));
+}
+
+TEST_F(ProfileFileTest, ConfigHomeFallsBackToHomeDotConfig) {
+  test::TEnvironmentOverride home("HOME", FScratch.Path());
+  for (const char* configHome : {static_cast<const char*>(nullptr), "", "relative/dir"}) {
+    test::TEnvironmentOverride unset("XDG_CONFIG_HOME", configHome);
+    EXPECT_EQ(WindowsDirectory(), FScratch.Path() + "/.config");
+    EXPECT_EQ(ProfileFilePath("plumavex.INI"), FScratch.Path() + "/.config/plumavex.INI");
+  }
+}
+
+TEST_F(ProfileFileTest, WriteCreatesMissingDirectories) {
+  const std::string nested = FScratch / "a/b/config";
+  test::TEnvironmentOverride configHome("XDG_CONFIG_HOME", nested);
+  ASSERT_TRUE(WritePrivateProfileString("Config", "Gif", "x", "plumavex.INI"));
+  EXPECT_EQ(test::ReadFile(nested + "/plumavex.INI"), "[Config]\nGif=x\n");
+}
+
+TEST_F(ProfileFileTest, UnrelatedContentSurvivesByteForByte) {
+  const std::string before =
+      "; Plumavex settings\r\n"
+      "\r\n"
+      "[Desktop]\r\n"
+      "Pattern=(None)\r\n"
+      "gif=not this one\r\n"
+      "\r\n"
+      "[config]\r\n"
+      "  ; chosen by the dialog\r\n"
+      "GIF = C:\\OLD.GIF\r\n"
+      "Other=\"kept\"\r\n"
+      "\r\n"
+      "[Last]\n"
+      "mixed=endings\n";
+  test::WriteFile(IniPath(), before);
+  ASSERT_TRUE(WritePrivateProfileString("Config", "Gif", "C:\\NEW.GIF", "plumavex.INI"));
+  std::string expected = before;
+  expected.replace(expected.find("GIF = C:\\OLD.GIF"), std::strlen("GIF = C:\\OLD.GIF"), "Gif=C:\\NEW.GIF");
+  EXPECT_EQ(test::ReadFile(IniPath()), expected);
+
+  ASSERT_TRUE(WritePrivateProfileString("Config", "Added", "1", "plumavex.INI"));
+  expected.insert(expected.find("\r\n\r\n[Last]") + 2, "Added=1\r\n");
+  EXPECT_EQ(test::ReadFile(IniPath()), expected);
+}
+
+TEST_F(ProfileFileTest, StoredValueOfAnyLengthReadsCutToTheBuffer) {
+  const std::string longValue(300, 'v');
+  ASSERT_TRUE(WritePrivateProfileString("Config", "Gif", longValue, "plumavex.INI"));
+  EXPECT_EQ(Read("Config", "Gif", "", 256), std::string(255, 'v'));
+}
+
+TEST_F(ProfileFileTest, WriteFailsWhenTheConfigHomeIsARegularFile) {
+  // Root ignores permission bits, but nobody can make a directory inside a file.
+  const std::string blocker = FScratch / "not-a-directory";
+  test::WriteFile(blocker, "plain file");
+  test::TEnvironmentOverride configHome("XDG_CONFIG_HOME", blocker);
+  EXPECT_FALSE(WritePrivateProfileString("Config", "Gif", "x", "plumavex.INI"));
+  EXPECT_EQ(test::ReadFile(blocker), "plain file");
+  char buffer[16];
+  EXPECT_EQ(GetPrivateProfileString("Config", "Gif", "d", buffer, sizeof buffer, "plumavex.INI"), 1);
+  EXPECT_STREQ(buffer, "d");
+}
+
+TEST_F(ProfileFileTest, WriteFailsWhenTheFileIsADirectory) {
+  std::filesystem::create_directory(IniPath());
+  EXPECT_FALSE(WritePrivateProfileString("Config", "Gif", "x", "plumavex.INI"));
+  EXPECT_TRUE(std::filesystem::is_directory(IniPath()));
+  EXPECT_EQ(test::ListDirectory(FScratch.Path()), std::set<std::string>{"plumavex.INI"});
+}
+
+TEST_F(ProfileFileTest, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
+  const std::string before = "[Config]\nGif=old\n";
+  test::WriteFile(IniPath(), before);
+  {
+    test::TFileSizeLimit fullAfter(64);
+    EXPECT_FALSE(WritePrivateProfileString("Config", "Gif", std::string(200, 'n'), "plumavex.INI"));
+  }
+  EXPECT_EQ(test::ReadFile(IniPath()), before);
+  EXPECT_EQ(test::ListDirectory(FScratch.Path()), std::set<std::string>{"plumavex.INI"});
+}
+
+TEST_F(ProfileFileTest, SuccessfulWriteLeavesNoTemporaryFileAndKeepsPermissions) {
+  test::WriteFile(IniPath(), "[Config]\nGif=old\n");
+  ASSERT_EQ(::chmod(IniPath().c_str(), 0600), 0);
+  ASSERT_TRUE(WritePrivateProfileString("Config", "Gif", "new", "plumavex.INI"));
+  struct stat info;
+  ASSERT_EQ(::stat(IniPath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(test::ListDirectory(FScratch.Path()), std::set<std::string>{"plumavex.INI"});
+}
+
+TEST_F(ProfileFileTest, WriteThroughASymbolicLinkUpdatesItsTarget) {
+  const std::string target = FScratch / "dotfiles/plumavex.INI";
+  std::filesystem::create_directory(FScratch / "dotfiles");
+  test::WriteFile(target, "[Config]\nGif=old\n");
+  std::filesystem::create_symlink(target, IniPath());
+  ASSERT_TRUE(WritePrivateProfileString("Config", "Gif", "new", "plumavex.INI"));
+  EXPECT_TRUE(std::filesystem::is_symlink(IniPath()));
+  EXPECT_EQ(test::ReadFile(target), "[Config]\nGif=new\n");
+}
+
+TEST_F(ProfileFileTest, RefusesNamesAndValuesThatWouldCorruptTheFile) {
+  const std::string before = "[Config]\nGif=old\n";
+  test::WriteFile(IniPath(), before);
+  struct TCase {
+    std::string Section, Key, Value;
+  };
+  const TCase cases[] = {
+      {"Config", "Gif", "x\n[Evil]\nGif=y"},
+      {"Config", "Gif", "x\ry"},
+      {"Config", "Gif", "x\0y"s},
+      {"Con]fig", "Gif", "x"},
+      {"Config\n", "Gif", "x"},
+      {"Config", "Gif=", "x"},
+      {"Config", "", "x"},
+      {"Config", ";Gif", "x"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_FALSE(WritePrivateProfileString(c.Section, c.Key, c.Value, "plumavex.INI")) << c.Section << "/" << c.Key;
+  }
+  EXPECT_EQ(test::ReadFile(IniPath()), before);
+}
+
+TEST_F(ProfileFileTest, EmptyFileNameNeverWrites) {
+  EXPECT_FALSE(WritePrivateProfileString("Config", "Gif", "x", ""));
+  EXPECT_TRUE(test::ListDirectory(FScratch.Path()).empty());
+}
+
+}  // namespace
