@@ -24,7 +24,7 @@ bool SameName(std::string_view A, std::string_view B) {
 enum TLineKind { lkOther, lkSection, lkKey };
 
 // One line of the text: [Begin, ContentEnd) is its content, [ContentEnd,
-// End) its line ending ("\n", "\r\n" or nothing on the last line).
+// End) its line ending ("\n", "\r\n"; on the last line also "\r" or nothing).
 struct TLine {
   size_t Begin = 0;
   size_t ContentEnd = 0;
@@ -103,6 +103,13 @@ std::string_view LineEndingOf(std::string_view Text) {
   return "\n";
 }
 
+// What ends the last line of Text before more lines follow: nothing after a
+// newline, the LF a final CR still lacks, else a whole line ending.
+std::string_view ClosingLineBreak(std::string_view Text, std::string_view Eol) {
+  if (Text.empty() || Text.back() == '\n') return {};
+  return Text.back() == '\r' ? "\n" : Eol;
+}
+
 bool HasLineBreakOrNul(std::string_view S) { return S.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
 
 }  // namespace
@@ -133,12 +140,12 @@ std::string SetProfileValue(std::string_view Text, std::string_view Section, std
   } else if (place.SectionFound) {
     const TLine& after = place.InsertAfter;
     result.append(Text.substr(0, after.End));
-    if (after.End == after.ContentEnd) result.append(eol);
+    result.append(ClosingLineBreak(Text.substr(0, after.End), eol));
     result.append(keyLine).append(eol);
     result.append(Text.substr(after.End));
   } else {
     result.append(Text);
-    if (!Text.empty() && Text.back() != '\n') result.append(eol);
+    result.append(ClosingLineBreak(Text, eol));
     result.append("[").append(Section).append("]").append(eol);
     result.append(keyLine).append(eol);
   }

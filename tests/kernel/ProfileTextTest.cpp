@@ -94,6 +94,10 @@ const TSetCase SetCases[] = {
     {"new_section_appended", "[Other]\nx=1\n\n", "Config", "Gif", "v", "[Other]\nx=1\n\n[Config]\nGif=v\n"},
     {"new_section_after_missing_final_newline", "[Other]\nx=1", "Config", "Gif", "v",
      "[Other]\nx=1\n[Config]\nGif=v\n"},
+    // A file cut after the CR of its last CR LF: the LF is completed, not doubled.
+    {"new_key_after_header_ending_in_lone_cr", "[Config]\r", "Config", "Gif", "v", "[Config]\r\nGif=v\n"},
+    {"new_section_after_key_ending_in_lone_cr", "[Other]\r\nx=1\r", "Config", "Gif", "v",
+     "[Other]\r\nx=1\r\n[Config]\r\nGif=v\r\n"},
     {"new_section_in_crlf_file", "[Other]\r\nx=1\r\n", "Config", "Gif", "v",
      "[Other]\r\nx=1\r\n[Config]\r\nGif=v\r\n"},
     {"key_before_sections_not_taken_for_the_section", "Gif=top\n[Config]\n", "Config", "Gif", "v",
