@@ -1,0 +1,300 @@
+#pragma once
+// The window system: windows, the message queue, timers, the cursor, the
+// screen and the clipboard, with the classic names. The free functions work
+// on the current backend (a TWindowSystemDriver); InitWindowSystem picks one.
+//
+// The backend-independent core keeps the windows, the queue, update regions,
+// timers, focus, activation and the cursor count. A driver only owns what
+// differs per platform: native top-level windows, presenting a surface, the
+// clock, waiting for input, the pointer, the clipboard transport.
+//
+// Windows: a top-level window owns a 32-bit surface bitmap of its client size.
+// A child window (WS_CHILD) has no surface of its own: it paints into its
+// top-level's surface through a DC whose viewport origin is the child's
+// offset and whose clip is the child's visible rectangle. Sizes given to
+// CreateWindow, SetWindowPos and MoveWindow are client sizes: on X the frame
+// belongs to the window manager.
+//
+// Fetch order: posted and input messages in arrival order, then WM_QUIT once
+// requested, then WM_PAINT for a window with a non-empty update rectangle
+// (parents before children), then WM_TIMER for a due timer. A timer yields at
+// most one WM_TIMER per fetch, however many periods have passed.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Messages.h"
+
+constexpr uint32_t WS_OVERLAPPED = 0x00000000;
+constexpr uint32_t WS_POPUP = 0x80000000;
+constexpr uint32_t WS_CHILD = 0x40000000;
+constexpr uint32_t WS_VISIBLE = 0x10000000;
+constexpr uint32_t WS_DISABLED = 0x08000000;
+constexpr uint32_t WS_CAPTION = 0x00C00000;
+constexpr uint32_t WS_BORDER = 0x00800000;
+constexpr uint32_t WS_DLGFRAME = 0x00400000;
+constexpr uint32_t WS_SYSMENU = 0x00080000;
+constexpr uint32_t WS_THICKFRAME = 0x00040000;
+constexpr uint32_t WS_MINIMIZEBOX = 0x00020000;
+constexpr uint32_t WS_MAXIMIZEBOX = 0x00010000;
+constexpr uint32_t WS_OVERLAPPEDWINDOW =
+    WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+constexpr uint32_t WS_EX_DLGMODALFRAME = 0x00000001;
+constexpr uint32_t WS_EX_TOPMOST = 0x00000008;
+
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_SHOWNOACTIVATE = 4;
+constexpr int SW_SHOW = 5;
+constexpr int SW_SHOWNA = 8;
+constexpr int SW_RESTORE = 9;
+
+constexpr uint32_t SWP_NOSIZE = 0x0001;
+constexpr uint32_t SWP_NOMOVE = 0x0002;
+constexpr uint32_t SWP_NOZORDER = 0x0004;
+constexpr uint32_t SWP_NOREDRAW = 0x0008;
+constexpr uint32_t SWP_NOACTIVATE = 0x0010;
+constexpr uint32_t SWP_SHOWWINDOW = 0x0040;
+constexpr uint32_t SWP_HIDEWINDOW = 0x0080;
+
+inline const HWND HWND_TOP = nullptr;
+inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(~uintptr_t{0});
+inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(~uintptr_t{1});
+
+constexpr uint32_t PM_NOREMOVE = 0x0000;
+constexpr uint32_t PM_REMOVE = 0x0001;
+
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXBORDER = 5;
+constexpr int SM_CYBORDER = 6;
+constexpr int SM_CYCAPTION = 4;
+constexpr int SM_CXDLGFRAME = 7;
+constexpr int SM_CYDLGFRAME = 8;
+constexpr int SM_CXDOUBLECLK = 36;
+constexpr int SM_CYDOUBLECLK = 37;
+
+constexpr uint32_t MB_OK = 0x00000000;
+constexpr uint32_t MB_ICONHAND = 0x00000010;
+constexpr uint32_t MB_ICONASTERISK = 0x00000040;
+
+// Predefined clipboard formats; registered names get numbers from 0xC000 up.
+constexpr uint32_t CF_TEXT = 1;
+constexpr uint32_t CF_BITMAP = 2;
+constexpr uint32_t CF_DIB = 8;
+constexpr uint32_t CF_PALETTE = 9;
+
+constexpr size_t DefaultTimerLimit = 32;
+
+// The window procedure: what DispatchMessage and SendMessage call.
+using TWindowProc = std::function<int32_t(TMsg& Msg)>;
+
+struct TCreateParams {
+  std::string Caption;
+  uint32_t Style = WS_OVERLAPPED;
+  uint32_t ExStyle = 0;
+  int X = 0;
+  int Y = 0;
+  int Width = 0;   // client width
+  int Height = 0;  // client height
+  HWND Parent = nullptr;  // required with WS_CHILD; an owner otherwise
+  TWindowProc Proc;       // DefWindowProc when empty
+  void* Owner = nullptr;  // the object behind the window, for GetWindowOwner
+  bool DoubleClicks = false;  // a second quick press comes as ..BUTTONDBLCLK
+};
+
+struct PAINTSTRUCT {
+  HDC hdc = nullptr;
+  bool fErase = false;
+  RECT rcPaint{};  // client coordinates of the area to paint
+};
+
+// What a backend reports to the core. Positions are client coordinates of
+// the named top-level window unless said otherwise.
+struct TKeyInput {
+  uint32_t VirtualKey = 0;
+  uint8_t ScanCode = 0;
+  bool Down = true;
+  bool Repeat = false;  // a held key's autorepeat
+  bool Alt = false;     // makes it a system key
+  std::string Text;     // UTF-8 typed by a press, for WM_CHAR; may be empty
+};
+
+class TWindowSystemEvents {
+ public:
+  virtual ~TWindowSystemEvents() = default;
+  virtual void KeyInput(HWND TopLevel, const TKeyInput& Key) = 0;
+  virtual void PointerMoved(HWND TopLevel, POINT Client, uint32_t Buttons) = 0;
+  // Button: 1 left, 2 middle, 3 right. Buttons: MK_ flags held after the change.
+  virtual void ButtonInput(HWND TopLevel, int Button, bool Down, POINT Client,
+                           uint32_t Buttons) = 0;
+  virtual void WheelInput(HWND TopLevel, int Delta, POINT Client, uint32_t Buttons) = 0;
+  virtual void Exposed(HWND TopLevel, const RECT& Client) = 0;
+  // The window manager moved or resized a top-level window.
+  virtual void Configured(HWND TopLevel, const RECT& ClientOnScreen) = 0;
+  virtual void CloseRequested(HWND TopLevel) = 0;
+  // One of our top-level windows got the keyboard focus from outside.
+  virtual void FocusGained(HWND TopLevel) = 0;
+  // The focus went to a window of another client.
+  virtual void FocusLostToOtherClient() = 0;
+};
+
+// The driver interface each backend implements; one factory per backend.
+class TWindowSystemDriver {
+ public:
+  virtual ~TWindowSystemDriver() = default;
+  virtual std::string Name() const = 0;
+  virtual void Attach(TWindowSystemEvents& Events) = 0;
+
+  // Milliseconds of a monotonic clock.
+  virtual uint64_t Now() = 0;
+  // Delivers pending native events to the events sink; waits at most
+  // TimeoutMs for the first one (negative: without limit, 0: do not wait).
+  virtual void WaitForEvents(int TimeoutMs) = 0;
+
+  virtual SIZE ScreenSize() = 0;
+
+  struct TNativeWindowParams {
+    std::string Caption;
+    uint32_t Style = 0;
+    uint32_t ExStyle = 0;
+    RECT ClientOnScreen{};
+  };
+  virtual void CreateNativeWindow(HWND TopLevel, const TNativeWindowParams& Params) = 0;
+  virtual void DestroyNativeWindow(HWND TopLevel) = 0;
+  virtual void ShowNativeWindow(HWND TopLevel, bool Visible) = 0;
+  virtual void SetNativeBounds(HWND TopLevel, const RECT& ClientOnScreen) = 0;
+  virtual void SetNativeCaption(HWND TopLevel, const std::string& Caption) = 0;
+  virtual void RaiseNativeWindow(HWND TopLevel) = 0;
+  virtual void FocusNativeWindow(HWND TopLevel) = 0;
+  // Shows Rect (client coordinates) of the window's surface with one transfer.
+  virtual void Present(HWND TopLevel, HBITMAP Surface, const RECT& Rect) = 0;
+  virtual void SetPointerGrab(HWND TopLevel) = 0;  // nullptr releases
+
+  virtual POINT CursorPos() = 0;
+  virtual void SetCursorPos(POINT ScreenPos) = 0;
+  virtual void SetCursorHidden(bool Hidden) = 0;
+  virtual void Beep() = 0;
+
+  // Clipboard transport. Formats are named: registered names, or the
+  // predefined formats' own names.
+  using TClipboardData = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+  // We now own the clipboard with these contents.
+  virtual void TakeClipboard(const TClipboardData& Contents) = 0;
+  // Asks another owner; nullopt when there is none or it lacks the format.
+  virtual std::optional<std::vector<uint8_t>> FetchClipboard(const std::string& Format) = 0;
+  virtual std::vector<std::string> ForeignClipboardFormats() = 0;
+  // Whether another client has taken the clipboard since we took it.
+  virtual bool ClipboardLost() = 0;
+};
+
+// Backend choice and lifetime.
+// X11 when a display can be opened, else headless (a 1024 x 768 screen);
+// installs the FreeType glyph source into gdi either way. Idempotent.
+void InitWindowSystem();
+// Replaces the current backend; every window, timer and queued message of the
+// old one is dropped.
+void InstallWindowSystemDriver(std::unique_ptr<TWindowSystemDriver> Driver);
+TWindowSystemDriver& CurrentWindowSystemDriver();
+void ShutdownWindowSystem();
+
+// Windows. CreateWindow raises EOutOfResources when the backend refuses.
+HWND CreateWindow(const TCreateParams& Params);
+bool DestroyWindow(HWND Wnd);
+bool IsWindow(HWND Wnd);
+bool ShowWindow(HWND Wnd, int Command);
+bool IsWindowVisible(HWND Wnd);  // the window and all its parents are shown
+bool IsZoomed(HWND Wnd);
+bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Height, uint32_t Flags);
+bool MoveWindow(HWND Wnd, int X, int Y, int Width, int Height, bool Repaint);
+bool GetClientRect(HWND Wnd, RECT* Rect);
+bool GetWindowRect(HWND Wnd, RECT* Rect);  // screen coordinates
+bool ClientToScreen(HWND Wnd, POINT* Point);
+bool ScreenToClient(HWND Wnd, POINT* Point);
+bool SetWindowText(HWND Wnd, const std::string& Text);
+std::string GetWindowText(HWND Wnd);
+HWND GetParent(HWND Wnd);
+HWND GetTopLevel(HWND Wnd);
+void* GetWindowOwner(HWND Wnd);
+bool SetWindowProc(HWND Wnd, TWindowProc Proc);
+bool EnableWindow(HWND Wnd, bool Enable);
+bool IsWindowEnabled(HWND Wnd);
+HWND WindowFromPoint(POINT ScreenPos);
+int32_t DefWindowProc(TMsg& Msg);
+
+// Painting. BeginPaint's DC clips to the update rectangle and takes it away;
+// EndPaint shows what was painted. GetDC's drawing is shown at the next
+// present: after the next paint, or when the queue runs dry.
+bool InvalidateRect(HWND Wnd, const RECT* Rect, bool Erase);
+bool ValidateRect(HWND Wnd, const RECT* Rect);
+bool GetUpdateRect(HWND Wnd, RECT* Rect);
+bool UpdateWindow(HWND Wnd);
+HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint);
+bool EndPaint(HWND Wnd, const PAINTSTRUCT* Paint);
+HDC GetDC(HWND Wnd);
+int ReleaseDC(HWND Wnd, HDC DC);
+// The 32-bit surface a window paints into (its top-level's); owned by it.
+HBITMAP GetWindowSurface(HWND Wnd);
+
+// Focus, activation, capture.
+HWND SetFocus(HWND Wnd);
+HWND GetFocus();
+HWND SetActiveWindow(HWND Wnd);
+HWND GetActiveWindow();
+bool BringWindowToTop(HWND Wnd);
+HWND SetCapture(HWND Wnd);
+bool ReleaseCapture();
+HWND GetCapture();
+// High bit set while the key is down, as of the last message fetched.
+int16_t GetKeyState(int VirtualKey);
+
+// The queue. SendMessage calls the procedure directly, bypassing the queue
+// and therefore the application's hook.
+bool PostMessage(HWND Wnd, uint32_t Message, uint32_t WParam, int32_t LParam);
+int32_t SendMessage(HWND Wnd, uint32_t Message, uint32_t WParam, int32_t LParam);
+// False when the message fetched is WM_QUIT.
+bool GetMessage(TMsg* Msg);
+bool PeekMessage(TMsg* Msg, uint32_t RemoveFlags);
+void WaitMessage();
+// Characters come from the backend as WM_CHAR already; kept for the habit.
+bool TranslateMessage(const TMsg* Msg);
+int32_t DispatchMessage(const TMsg* Msg);
+void PostQuitMessage(int ExitCode);
+
+// Timers. SetTimer returns Id, or 0 when every timer is in use; setting an
+// existing (window, id) pair again restarts it without taking another.
+uint32_t SetTimer(HWND Wnd, uint32_t Id, uint32_t Elapse);
+bool KillTimer(HWND Wnd, uint32_t Id);
+void SetTimerLimit(size_t Limit);
+size_t TimersInUse();
+uint32_t GetTickCount();
+
+// Cursor and screen. ShowCursor returns the new display count; the cursor is
+// visible while the count is 0 or more.
+bool GetCursorPos(POINT* Point);
+bool SetCursorPos(int X, int Y);
+int ShowCursor(bool Show);
+int GetSystemMetrics(int Index);
+bool MessageBeep(uint32_t Type);
+
+// Clipboard. The same name always gives the same number.
+uint32_t RegisterClipboardFormatName(const std::string& Name);
+std::string GetClipboardFormatName(uint32_t Format);
+bool OpenClipboard(HWND Wnd);
+bool CloseClipboard();
+// Empty and Set need the clipboard open; Set fails (false) otherwise.
+bool EmptyClipboard();
+bool SetClipboardData(uint32_t Format, std::vector<uint8_t> Data);
+std::optional<std::vector<uint8_t>> GetClipboardData(uint32_t Format);
+bool IsClipboardFormatAvailable(uint32_t Format);
+std::vector<uint32_t> GetClipboardFormats();
+// Runs the event loop, serving our clipboard contents, until another client
+// takes the clipboard (or we own nothing). For command-line tools.
+void ServeClipboardUntilLost();

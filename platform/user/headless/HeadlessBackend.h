@@ -1,0 +1,112 @@
+#pragma once
+// The headless backend: the window system in memory, for tests. A virtual
+// screen of a chosen size, a clock that only moves when told, input injected
+// as the X11 backend would report it, each window's surface readable as a
+// bitmap (GetWindowSurface), an in-memory clipboard that no other client
+// shares (ForeignClipboard lets a test play the other client).
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/user/WindowSystem.h"
+
+namespace platform::headless {
+
+class THeadlessBackend : public TWindowSystemDriver {
+ public:
+  THeadlessBackend(int ScreenWidth, int ScreenHeight);
+
+  // Moves the clock; timers due by then yield WM_TIMER at the next fetch.
+  void AdvanceClock(uint32_t Milliseconds);
+
+  // Input as the user would make it; it reaches the focus window (keys) or
+  // the window under the pointer or with the capture (mouse).
+  void InjectKey(uint32_t VirtualKey, bool Down, bool Alt = false, const std::string& Text = {});
+  // A key press and release, with Text as the typed characters.
+  void InjectKeyStroke(uint32_t VirtualKey, const std::string& Text = {});
+  void InjectText(const std::string& Text);  // each character as a stroke
+  void InjectMouseMove(int ScreenX, int ScreenY);
+  // Button: 1 left, 2 middle, 3 right, at the current pointer position.
+  void InjectButton(int Button, bool Down);
+  void InjectClick(int ScreenX, int ScreenY, int Button = 1);
+  // Another program takes the focus.
+  void InjectFocusToOtherClient();
+  // The user closes a top-level window through its frame.
+  void InjectCloseRequest(HWND TopLevel);
+
+  // Observations.
+  bool CursorHidden() const { return FCursorHidden; }
+  bool NativeVisible(HWND TopLevel) const;
+  RECT NativeBounds(HWND TopLevel) const;
+  std::string NativeCaption(HWND TopLevel) const;
+  int PresentCount() const { return FPresentCount; }
+  RECT LastPresented() const { return FLastPresented; }
+  int BeepCount() const { return FBeepCount; }
+  HWND NativeFocus() const { return FNativeFocus; }
+
+  // Stands for another client's clipboard: after this we no longer own it.
+  void SetForeignClipboard(TClipboardData Contents);
+  const TClipboardData& OwnedClipboard() const { return FOwnedClipboard; }
+
+  std::string Name() const override { return "headless"; }
+  void Attach(TWindowSystemEvents& Events) override { FEvents = &Events; }
+  uint64_t Now() override { return FClock; }
+  void WaitForEvents(int TimeoutMs) override;
+  SIZE ScreenSize() override { return FScreen; }
+  void CreateNativeWindow(HWND TopLevel, const TNativeWindowParams& Params) override;
+  void DestroyNativeWindow(HWND TopLevel) override;
+  void ShowNativeWindow(HWND TopLevel, bool Visible) override;
+  void SetNativeBounds(HWND TopLevel, const RECT& ClientOnScreen) override;
+  void SetNativeCaption(HWND TopLevel, const std::string& Caption) override;
+  void RaiseNativeWindow(HWND TopLevel) override;
+  void FocusNativeWindow(HWND TopLevel) override;
+  void Present(HWND TopLevel, HBITMAP Surface, const RECT& Rect) override;
+  void SetPointerGrab(HWND TopLevel) override { FGrab = TopLevel; }
+  POINT CursorPos() override { return FCursor; }
+  void SetCursorPos(POINT ScreenPos) override { FCursor = ScreenPos; }
+  void SetCursorHidden(bool Hidden) override { FCursorHidden = Hidden; }
+  void Beep() override { ++FBeepCount; }
+  void TakeClipboard(const TClipboardData& Contents) override;
+  std::optional<std::vector<uint8_t>> FetchClipboard(const std::string& Format) override;
+  std::vector<std::string> ForeignClipboardFormats() override;
+  bool ClipboardLost() override { return FClipboardLost; }
+
+ private:
+  struct TNative {
+    RECT Bounds{};
+    std::string Caption;
+    bool Visible = false;
+    uint32_t ExStyle = 0;
+  };
+  HWND TopLevelAt(POINT ScreenPos) const;
+  HWND PointerTarget() const;
+  POINT ToClient(HWND TopLevel, POINT ScreenPos) const;
+  uint32_t ButtonFlags() const;
+  bool ShiftOrControlHeld(uint32_t Flag) const;
+
+  TWindowSystemEvents* FEvents = nullptr;
+  SIZE FScreen{};
+  uint64_t FClock = 0;
+  POINT FCursor{};
+  bool FCursorHidden = false;
+  uint32_t FButtons = 0;
+  std::map<HWND, TNative> FNatives;
+  std::vector<HWND> FStacking;  // bottom first
+  HWND FGrab = nullptr;
+  HWND FNativeFocus = nullptr;
+  int FPresentCount = 0;
+  RECT FLastPresented{};
+  int FBeepCount = 0;
+  TClipboardData FOwnedClipboard;
+  TClipboardData FForeignClipboard;
+  bool FClipboardLost = false;
+  bool FShift = false;
+  bool FControl = false;
+};
+
+// Installs a fresh headless backend as the current one and returns it.
+THeadlessBackend& InstallHeadlessBackend(int ScreenWidth, int ScreenHeight);
+
+}  // namespace platform::headless
