@@ -37,6 +37,12 @@ TComponent::~TComponent() {
   if (FOwner != nullptr) FOwner->RemoveComponent(this);
 }
 
+TComponent* TComponent::Components(int Index) const {
+  if (Index < 0 || static_cast<size_t>(Index) >= FComponents.size())
+    throw EListError(FormatText(PlatformText::SListIndexError, Index));
+  return FComponents[static_cast<size_t>(Index)];
+}
+
 TComponent* TComponent::FindComponent(const std::string& Name) const {
   for (TComponent* c : FComponents)
     if (c->Name() == Name) return c;

@@ -58,7 +58,7 @@ class TComponent : public TPersistent {
   unsigned ComponentState() const { return FComponentState; }
   void SetComponentState(unsigned State) { FComponentState = State; }
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
-  TComponent* Components(int Index) const { return FComponents.at(static_cast<size_t>(Index)); }
+  TComponent* Components(int Index) const;  // "List index out of bounds (%d)" for a bad index
   TComponent* FindComponent(const std::string& Name) const;
 
   // Called by a layout reader once every property has been read.

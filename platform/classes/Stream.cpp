@@ -24,6 +24,7 @@ int64_t TStream::CopyFrom(TStream& Source, int64_t Count) {
     Source.SetPosition(0);
     Count = Source.Size();
   }
+  if (Count <= 0) return 0;
   const int64_t total = Count;
   std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(Count, 1 << 16)));
   while (Count > 0) {
