@@ -9,7 +9,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 seconds="${PLUMAVEX_FUZZ_SECONDS:-20}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${PLUMAVEX_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz-smoke: clang++ not found, skipped"

@@ -2,13 +2,14 @@
 # Builds and runs every test: the release preset, then the sanitizer preset
 # (malformed input must give no sanitizer report), then a short fuzz smoke.
 # PLUMAVEX_SKIP_ASAN=1 skips the sanitizer build for quick local runs;
-# PLUMAVEX_SKIP_FUZZ=1 skips the fuzz smoke. CI runs everything.
+# PLUMAVEX_SKIP_FUZZ=1 skips the fuzz smoke; PLUMAVEX_JOBS caps the parallel
+# jobs (default: one per processor). CI runs everything.
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${PLUMAVEX_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 failures=()
 
 step() {
