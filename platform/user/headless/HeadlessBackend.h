@@ -3,7 +3,11 @@
 // screen of a chosen size, a clock that only moves when told, input injected
 // as the X11 backend would report it, each window's surface readable as a
 // bitmap (GetWindowSurface), an in-memory clipboard that no other client
-// shares (ForeignClipboard lets a test play the other client).
+// shares (SetForeignClipboard lets a test play the other client).
+//
+// Waiting for a message lets the virtual time run to the next timer; waiting
+// with no timer and nothing queued raises std::logic_error instead of
+// hanging, since nobody can inject anything while the test is blocked.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -84,7 +88,6 @@ class THeadlessBackend : public TWindowSystemDriver {
   HWND PointerTarget() const;
   POINT ToClient(HWND TopLevel, POINT ScreenPos) const;
   uint32_t ButtonFlags() const;
-  bool ShiftOrControlHeld(uint32_t Flag) const;
 
   TWindowSystemEvents* FEvents = nullptr;
   SIZE FScreen{};

@@ -1,0 +1,220 @@
+#include "platform/user/headless/HeadlessBackend.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/user/RectMath.h"
+
+namespace platform::headless {
+
+THeadlessBackend::THeadlessBackend(int ScreenWidth, int ScreenHeight)
+    : FScreen{ScreenWidth, ScreenHeight} {}
+
+THeadlessBackend& InstallHeadlessBackend(int ScreenWidth, int ScreenHeight) {
+  auto Backend = std::make_unique<THeadlessBackend>(ScreenWidth, ScreenHeight);
+  THeadlessBackend& Result = *Backend;
+  InstallWindowSystemDriver(std::move(Backend));
+  return Result;
+}
+
+void THeadlessBackend::AdvanceClock(uint32_t Milliseconds) { FClock += Milliseconds; }
+
+// Nothing arrives by itself here; waiting lets the virtual time pass up to
+// the next timer, and waiting for ever would hang a test, so it fails.
+void THeadlessBackend::WaitForEvents(int TimeoutMs) {
+  if (TimeoutMs == 0) return;
+  if (TimeoutMs < 0)
+    throw std::logic_error("headless window system: waiting for input that nobody will inject");
+  FClock += static_cast<uint64_t>(TimeoutMs);
+}
+
+void THeadlessBackend::CreateNativeWindow(HWND TopLevel, const TNativeWindowParams& Params) {
+  TNative Native;
+  Native.Bounds = Params.ClientOnScreen;
+  Native.Caption = Params.Caption;
+  Native.ExStyle = Params.ExStyle;
+  FNatives[TopLevel] = Native;
+  FStacking.push_back(TopLevel);
+}
+
+void THeadlessBackend::DestroyNativeWindow(HWND TopLevel) {
+  FNatives.erase(TopLevel);
+  std::erase(FStacking, TopLevel);
+  if (FGrab == TopLevel) FGrab = nullptr;
+  if (FNativeFocus == TopLevel) FNativeFocus = nullptr;
+}
+
+void THeadlessBackend::ShowNativeWindow(HWND TopLevel, bool Visible) {
+  auto It = FNatives.find(TopLevel);
+  if (It == FNatives.end()) return;
+  It->second.Visible = Visible;
+  if (Visible) {
+    std::erase(FStacking, TopLevel);
+    FStacking.push_back(TopLevel);
+  } else if (FNativeFocus == TopLevel) {
+    FNativeFocus = nullptr;
+  }
+}
+
+void THeadlessBackend::SetNativeBounds(HWND TopLevel, const RECT& ClientOnScreen) {
+  auto It = FNatives.find(TopLevel);
+  if (It != FNatives.end()) It->second.Bounds = ClientOnScreen;
+}
+
+void THeadlessBackend::SetNativeCaption(HWND TopLevel, const std::string& Caption) {
+  auto It = FNatives.find(TopLevel);
+  if (It != FNatives.end()) It->second.Caption = Caption;
+}
+
+void THeadlessBackend::RaiseNativeWindow(HWND TopLevel) {
+  if (FNatives.count(TopLevel) == 0) return;
+  std::erase(FStacking, TopLevel);
+  FStacking.push_back(TopLevel);
+}
+
+void THeadlessBackend::FocusNativeWindow(HWND TopLevel) {
+  if (FNatives.count(TopLevel) != 0) FNativeFocus = TopLevel;
+}
+
+void THeadlessBackend::Present(HWND, HBITMAP, const RECT& Rect) {
+  ++FPresentCount;
+  FLastPresented = Rect;
+}
+
+bool THeadlessBackend::NativeVisible(HWND TopLevel) const {
+  auto It = FNatives.find(TopLevel);
+  return It != FNatives.end() && It->second.Visible;
+}
+
+RECT THeadlessBackend::NativeBounds(HWND TopLevel) const {
+  auto It = FNatives.find(TopLevel);
+  return It == FNatives.end() ? RECT{} : It->second.Bounds;
+}
+
+std::string THeadlessBackend::NativeCaption(HWND TopLevel) const {
+  auto It = FNatives.find(TopLevel);
+  return It == FNatives.end() ? std::string() : It->second.Caption;
+}
+
+HWND THeadlessBackend::TopLevelAt(POINT ScreenPos) const {
+  // Stay-on-top windows lie above the others whatever their order.
+  for (int Pass = 0; Pass < 2; ++Pass) {
+    for (auto It = FStacking.rbegin(); It != FStacking.rend(); ++It) {
+      const TNative& Native = FNatives.at(*It);
+      if (!Native.Visible || ((Native.ExStyle & WS_EX_TOPMOST) != 0) != (Pass == 0)) continue;
+      if (RectContains(Native.Bounds, ScreenPos)) return *It;
+    }
+  }
+  return nullptr;
+}
+
+HWND THeadlessBackend::PointerTarget() const { return FGrab != nullptr ? FGrab : TopLevelAt(FCursor); }
+
+POINT THeadlessBackend::ToClient(HWND TopLevel, POINT ScreenPos) const {
+  const RECT Bounds = NativeBounds(TopLevel);
+  return POINT{ScreenPos.x - Bounds.left, ScreenPos.y - Bounds.top};
+}
+
+uint32_t THeadlessBackend::ButtonFlags() const {
+  return FButtons | (FShift ? MK_SHIFT : 0) | (FControl ? MK_CONTROL : 0);
+}
+
+void THeadlessBackend::InjectKey(uint32_t VirtualKey, bool Down, bool Alt, const std::string& Text) {
+  if (VirtualKey == VK_SHIFT) FShift = Down;
+  if (VirtualKey == VK_CONTROL) FControl = Down;
+  if (FEvents == nullptr || FNativeFocus == nullptr) return;
+  TKeyInput Key;
+  Key.VirtualKey = VirtualKey;
+  Key.Down = Down;
+  Key.Alt = Alt;
+  Key.Text = Text;
+  FEvents->KeyInput(FNativeFocus, Key);
+}
+
+void THeadlessBackend::InjectKeyStroke(uint32_t VirtualKey, const std::string& Text) {
+  // The characters the keyboard layout gives these keys without text.
+  std::string Typed = Text;
+  if (Typed.empty()) {
+    switch (VirtualKey) {
+      case VK_BACK: Typed = "\b"; break;
+      case VK_TAB: Typed = "\t"; break;
+      case VK_RETURN: Typed = "\r"; break;
+      case VK_ESCAPE: Typed = "\x1B"; break;
+      case VK_SPACE: Typed = " "; break;
+      default: break;
+    }
+  }
+  InjectKey(VirtualKey, true, false, Typed);
+  InjectKey(VirtualKey, false);
+}
+
+void THeadlessBackend::InjectText(const std::string& Text) {
+  for (char C : Text) {
+    const auto Byte = static_cast<unsigned char>(C);
+    uint32_t VirtualKey = Byte;
+    if (Byte >= 'a' && Byte <= 'z') VirtualKey = Byte - 'a' + 'A';
+    InjectKeyStroke(VirtualKey, std::string(1, C));
+  }
+}
+
+void THeadlessBackend::InjectMouseMove(int ScreenX, int ScreenY) {
+  FCursor = POINT{ScreenX, ScreenY};
+  const HWND Target = PointerTarget();
+  if (FEvents != nullptr && Target != nullptr) FEvents->PointerMoved(Target, ToClient(Target, FCursor), ButtonFlags());
+}
+
+void THeadlessBackend::InjectButton(int Button, bool Down) {
+  static constexpr uint32_t Flags[] = {0, MK_LBUTTON, MK_MBUTTON, MK_RBUTTON};
+  if (Button < 1 || Button > 3) return;
+  if (Down) {
+    FButtons |= Flags[Button];
+  } else {
+    FButtons &= ~Flags[Button];
+  }
+  const HWND Target = PointerTarget();
+  if (FEvents == nullptr || Target == nullptr) return;
+  // A click gives the focus to the clicked window, as a window manager does.
+  if (Down) FNativeFocus = Target;
+  FEvents->ButtonInput(Target, Button, Down, ToClient(Target, FCursor), ButtonFlags());
+}
+
+void THeadlessBackend::InjectClick(int ScreenX, int ScreenY, int Button) {
+  InjectMouseMove(ScreenX, ScreenY);
+  InjectButton(Button, true);
+  InjectButton(Button, false);
+}
+
+void THeadlessBackend::InjectFocusToOtherClient() {
+  FNativeFocus = nullptr;
+  if (FEvents != nullptr) FEvents->FocusLostToOtherClient();
+}
+
+void THeadlessBackend::InjectCloseRequest(HWND TopLevel) {
+  if (FEvents != nullptr) FEvents->CloseRequested(TopLevel);
+}
+
+void THeadlessBackend::SetForeignClipboard(TClipboardData Contents) {
+  FForeignClipboard = std::move(Contents);
+  FOwnedClipboard.clear();
+  FClipboardLost = true;
+}
+
+void THeadlessBackend::TakeClipboard(const TClipboardData& Contents) {
+  FOwnedClipboard = Contents;
+  FForeignClipboard.clear();
+  FClipboardLost = false;
+}
+
+std::optional<std::vector<uint8_t>> THeadlessBackend::FetchClipboard(const std::string& Format) {
+  for (const auto& [Name, Data] : FForeignClipboard)
+    if (Name == Format) return Data;
+  return std::nullopt;
+}
+
+std::vector<std::string> THeadlessBackend::ForeignClipboardFormats() {
+  std::vector<std::string> Names;
+  for (const auto& [Name, Data] : FForeignClipboard) Names.push_back(Name);
+  return Names;
+}
+
+}  // namespace platform::headless
