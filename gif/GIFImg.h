@@ -29,6 +29,7 @@
 
 class TGIFImage;
 class TGifByteReader;
+struct TImageDescriptor;
 
 // No colour: no transparent colour, no background colour.
 constexpr TColor NoColor = 0x02FFFFFF;
@@ -210,6 +211,7 @@ class TGIFFrame : public TPersistent {
   TGIFFrame(const TGIFFrame&) = delete;
   TGIFFrame& operator=(const TGIFFrame&) = delete;
   std::string ClassName() const override { return "TGIFFrame"; }
+  friend class TGIFImage;
 
   // From null, another frame (sharing its item), an image (its current
   // frame) or any other graphic (a new bitmap); ends with the owner's
@@ -273,8 +275,8 @@ class TGIFFrame : public TPersistent {
  private:
   void AssignFromFrame(TGIFFrame& Source);
   void AssignFromGraphic(TGraphic& Source);
+  TImageDescriptor ReadImageData(TGifByteReader& Reader, TMemoryStream& Dest);
   void ApplyGraphicControlExtensions();
-  void DecodeIntoBitmap();
 
   TGIFImage* FOwner = nullptr;            // not owned
   std::unique_ptr<TBitmap> FBitmap;
@@ -361,10 +363,14 @@ class TGIFImage : public TGraphic {
 
  private:
   friend class TGIFFrame;
+  TGIFFrame* CurrentOrFirstFrame() const;
   void AssignFromImage(TGIFImage& Source);
   void AssignFromFrame(TGIFFrame& Source);
+  void ReadHeaderAndScreen(TGifByteReader& Reader);
   void ReadBlocks(TGifByteReader& Reader);
-  void ReadImage(TGifByteReader& Reader, std::unique_ptr<TExtensionList> Extensions);
+  bool TakeImageComment(const TExtensionList* Extensions);
+  // Reads one image and the block code after it.
+  uint8_t ReadImage(TGifByteReader& Reader, std::unique_ptr<TExtensionList> Extensions);
   void DecodeFirstFrame();
   void TakeData(TGIFData* NewData);
 

@@ -1,0 +1,97 @@
+#include "animator/TransparentDrawing.h"
+#include "gif/GIFImg.h"
+#include "platform/classes/Exceptions.h"
+
+void TGIFFrame::NewBitmap() {
+  FBitmap.reset();
+  FBitmap = std::make_unique<TBitmap>();
+}
+
+// A bitmap left empty (never decoded, cancelled, or data without pixels)
+// tries again at every call. A failed decode leaves an empty bitmap, never a
+// half-loaded one.
+TBitmap* TGIFFrame::GetBitmap() {
+  if (FBitmap && !FBitmap->Empty()) return FBitmap.get();
+  NewBitmap();
+  if (!FItem->ImageData) return FBitmap.get();
+  try {
+    TMemoryStream Stream;
+    DecodeToDIBStream(Stream);
+    FBitmap->LoadFromStream(Stream);
+  } catch (const EAbort&) {
+    NewBitmap();
+  } catch (...) {
+    NewBitmap();
+    throw;
+  }
+  return FBitmap.get();
+}
+
+uint16_t TGIFFrame::Width() {
+  if (!FBitmap && !FItem->ImageData) return 0;
+  return static_cast<uint16_t>(GetBitmap()->Width());
+}
+
+uint16_t TGIFFrame::Height() {
+  if (!FBitmap && !FItem->ImageData) return 0;
+  return static_cast<uint16_t>(GetBitmap()->Height());
+}
+
+void TGIFFrame::DrawFrame(TCanvas& ACanvas, const TRect& ARect, bool Transparent) {
+  TBitmap* Picture = GetBitmap();
+  if (TransparentColor != NoColor && Transparent) {
+    DrawBitmapRectMasked(ACanvas, ARect.Left, ARect.Top, ARect.Width(), ARect.Height(),
+                         TRect{0, 0, Picture->Width(), Picture->Height()}, *Picture, TransparentColor);
+  } else {
+    ACanvas.StretchDraw(ARect, Picture);
+  }
+}
+
+TGIFFrame* TGIFImage::CurrentOrFirstFrame() const {
+  const int Index = FFrameIndex >= 0 && FFrameIndex < Count() ? FFrameIndex : 0;
+  return FFrames[static_cast<size_t>(Index)].get();
+}
+
+// Only the current frame is drawn, alone; composing belongs to the animator.
+void TGIFImage::Draw(TCanvas& ACanvas, const TRect& Rect) {
+  if (FFrameIndex >= 0) Frames(FFrameIndex)->DrawFrame(ACanvas, Rect, Transparent());
+}
+
+bool TGIFImage::Empty() const {
+  if (FFrames.empty()) return true;
+  const TGIFFrame* Frame = Frames(FFrameIndex > 0 ? FFrameIndex : 0);
+  if (Frame->Bitmap() != nullptr) return false;
+  const auto& ImageData = Frame->Item()->ImageData;
+  return !ImageData || ImageData->Size() == 0;
+}
+
+int TGIFImage::Height() const {
+  if (Empty() || FFrameIndex < 0 || FFrameIndex >= Count()) return 0;
+  return FFrames[static_cast<size_t>(FFrameIndex)]->GetBitmap()->Height();
+}
+
+int TGIFImage::Width() const {
+  if (Empty() || FFrameIndex < 0 || FFrameIndex >= Count()) return 0;
+  return FFrames[static_cast<size_t>(FFrameIndex)]->GetBitmap()->Width();
+}
+
+// An image without frames becomes one of a single empty frame, so callers
+// always get a bitmap owned by a frame.
+TBitmap* TGIFImage::GetBitmap() {
+  if (!FFrames.empty()) return CurrentOrFirstFrame()->GetBitmap();
+  FFrameIndex = 0;
+  TBitmap Empty;
+  Assign(&Empty);
+  return CurrentOrFirstFrame()->GetBitmap();
+}
+
+HPALETTE TGIFImage::Palette() const {
+  if (FFrames.empty()) return nullptr;
+  return CurrentOrFirstFrame()->GetBitmap()->Palette();
+}
+
+bool TGIFImage::Transparent() const {
+  for (const auto& Frame : FFrames)
+    if (Frame->TransparentColor != NoColor) return true;
+  return false;
+}

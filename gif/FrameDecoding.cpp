@@ -1,0 +1,113 @@
+#include "gif/FrameDecoding.h"
+
+#include <cstring>
+#include <new>
+
+#include "lzw/LzwDecoder.h"
+#include "platform/classes/Exceptions.h"
+#include "platform/kernel/StringTable.h"
+
+namespace {
+
+constexpr int FileHeaderSize = sizeof(BITMAPFILEHEADER);
+constexpr int InfoHeaderSize = sizeof(BITMAPINFOHEADER);
+
+struct TDIBLayout {
+  uint8_t BitCount = 0;
+  int QuadCount = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int64_t PixelOffset = 0;
+  int64_t ImageSize = 0;
+};
+
+// The descriptor's size is taken unsigned: a sign-extended width or height
+// above 32767 would make an invalid (or upside-down, top-down) DIB.
+TDIBLayout LayoutOf(const TGIFItem& Item) {
+  TDIBLayout Layout;
+  Layout.BitCount = DIBBitCountOf(Item.BitsPerPixel);
+  Layout.QuadCount = 1 << Layout.BitCount;
+  Layout.Width = Item.Width;
+  Layout.Height = Item.Height;
+  Layout.PixelOffset = FileHeaderSize + InfoHeaderSize + 4 * Layout.QuadCount;
+  Layout.ImageSize = DIBRowSize(Layout.Width, Layout.BitCount) * Layout.Height;
+  if (Layout.PixelOffset + Layout.ImageSize > MaxFrameDIBBytes) GIFError("GIF image is too large to decode");
+  return Layout;
+}
+
+BITMAPINFOHEADER InfoHeaderOf(const TDIBLayout& Layout) {
+  BITMAPINFOHEADER Info{};
+  Info.biSize = InfoHeaderSize;
+  Info.biWidth = Layout.Width;
+  Info.biHeight = Layout.Height;
+  Info.biPlanes = 1;
+  Info.biBitCount = Layout.BitCount;
+  Info.biCompression = BI_RGB;
+  Info.biSizeImage = static_cast<uint32_t>(Layout.ImageSize);
+  return Info;
+}
+
+void WriteHeaders(TMemoryStream& Stream, const TDIBLayout& Layout, const BITMAPINFOHEADER& Info,
+                  const TGIFColorTable& ColorMap) {
+  BITMAPFILEHEADER File{};
+  File.bfType = 0x4D42;  // "BM"
+  File.bfSize = static_cast<uint32_t>(Layout.PixelOffset + Layout.ImageSize);
+  File.bfOffBits = static_cast<uint32_t>(Layout.PixelOffset);
+  RGBQUAD Quads[256];
+  ColorMapToQuads(ColorMap, Quads, Layout.QuadCount);
+  Stream.WriteBuffer(&File, FileHeaderSize);
+  Stream.WriteBuffer(&Info, InfoHeaderSize);
+  Stream.WriteBuffer(Quads, 4 * Layout.QuadCount);
+}
+
+}  // namespace
+
+uint8_t DIBBitCountOf(uint8_t BitsPerPixel) {
+  if (BitsPerPixel == 1) return 1;
+  if (BitsPerPixel >= 2 && BitsPerPixel <= 4) return 4;
+  if (BitsPerPixel >= 5 && BitsPerPixel <= 8) return 8;
+  GIFError(LoadStr(StringId::WrongColorCount));
+}
+
+void ColorMapToQuads(const TGIFColorTable& ColorMap, RGBQUAD* Quads, int QuadCount) {
+  const int Used = ColorMap.Count < QuadCount ? ColorMap.Count : QuadCount;
+  for (int I = 0; I < QuadCount; ++I) {
+    if (I < Used) {
+      const TGIFColorItem& Item = ColorMap.Colors[I];
+      Quads[I] = RGBQUAD{Item.Blue, Item.Green, Item.Red, 0};
+    } else {
+      Quads[I] = RGBQUAD{128, 128, 128, 0};
+    }
+  }
+}
+
+// The pixels are decoded straight into the stream's memory behind the
+// headers: the stream's zero-filled growth is the zeroed pixel buffer, so the
+// DIB is written once and never copied.
+void TGIFFrame::DecodeToDIBStream(TMemoryStream& Stream) {
+  const TDIBLayout Layout = LayoutOf(*FItem);
+  const BITMAPINFOHEADER Info = InfoHeaderOf(Layout);
+  Stream.SetSize(0);
+  Stream.SetPosition(0);
+  WriteHeaders(Stream, Layout, Info, FItem->ColorMap);
+  try {
+    Stream.SetSize(Layout.PixelOffset + Layout.ImageSize);
+  } catch (const std::bad_alloc&) {
+    Stream.SetSize(Layout.PixelOffset);
+    throw EOutOfMemory(PlatformText::SOutOfMemory);
+  }
+  if (FItem->ImageData) {
+    TMemoryStream& Source = *FItem->ImageData;
+    Source.SetPosition(0);
+    try {
+      const TCodecProgress Progress =
+          FOwner != nullptr ? FOwner->CodecProgressHandler() : TCodecProgress{};
+      LZWDecode(Source, Info, Interlaced, FItem->BitsPerPixel, Stream.Memory() + Layout.PixelOffset, Progress);
+    } catch (...) {
+      Stream.SetSize(Layout.PixelOffset);
+      Stream.SetPosition(Layout.PixelOffset);
+      throw;
+    }
+  }
+  Stream.SetPosition(0);
+}

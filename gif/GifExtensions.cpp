@@ -1,0 +1,70 @@
+#include "gif/GifFormat.h"
+#include "gif/GIFImg.h"
+
+using namespace GifFormat;
+
+TStringList* TGIFFrame::FindComment(bool Create) {
+  TExtension* Extension = FindExtension(FExtensions.get(), ekComment);
+  if (Extension == nullptr && Create) {
+    auto Made = std::make_unique<TExtension>();
+    Made->Kind = ekComment;
+    if (!FExtensions) FExtensions = std::make_unique<TExtensionList>();
+    FExtensions->push_back(std::move(Made));
+    Extension = FExtensions->back().get();
+  }
+  if (Extension == nullptr) return nullptr;
+  if (!Extension->Data && Create) Extension->Data = std::make_unique<TStringList>();
+  return Extension->Data.get();
+}
+
+void TGIFFrame::SetComment(const TStringList& Strings) {
+  const std::vector<std::string> Copy = Strings.Items();
+  TStringList& Target = Comment();
+  Target.Clear();
+  for (const auto& Line : Copy) Target.Add(Line);
+}
+
+int16_t TGIFFrame::FindTransparentIndex() const {
+  if (TransparentColor == NoColor) return -1;
+  const TColor Wanted = ColorToRGB(TransparentColor);
+  for (int Index = 0; Index < FItem->ColorMap.Count; ++Index)
+    if (ItemToColor(FItem->ColorMap.Colors[Index]) == Wanted) return static_cast<int16_t>(Index);
+  return -1;
+}
+
+// Run by the writer before a frame is written, so the stored graphic control
+// extension says what the frame's properties say.
+void TGIFFrame::UpdateExtensions() {
+  TExtension* Control = FindExtension(FExtensions.get(), ekGraphicControl);
+  const bool Needed = AnimateInterval > 0 || TransparentColor != NoColor || DisposalMethod != dmNone;
+  if (Control == nullptr && Needed) {
+    auto Made = std::make_unique<TExtension>();
+    Made->Kind = ekGraphicControl;
+    Made->Fixed.GraphicControl = TGraphicControlBlock{ControlBlockSize, 0, 0, 0, 0};
+    if (!FExtensions) FExtensions = std::make_unique<TExtensionList>();
+    FExtensions->push_back(std::move(Made));
+    Control = FExtensions->back().get();
+  }
+  if (Control != nullptr) {
+    TGraphicControlBlock& Block = Control->Fixed.GraphicControl;
+    Block.DelayTime = static_cast<uint16_t>(AnimateInterval / 10);
+    const int16_t Index = FindTransparentIndex();
+    if (Index >= 0) {
+      Block.TransparentIndex = static_cast<uint8_t>(Index);
+      Block.PackedFields |= ControlTransparentFlag;
+    } else {
+      Block.PackedFields &= static_cast<uint8_t>(~ControlTransparentFlag);
+    }
+    Block.PackedFields = static_cast<uint8_t>((Block.PackedFields & ~ControlDisposalMask) |
+                                              ((DisposalMethod << ControlDisposalShift) & ControlDisposalMask));
+  }
+  if (FExtensions) {
+    for (size_t I = FExtensions->size(); I-- > 0;) {
+      const TExtension& Extension = *(*FExtensions)[I];
+      if (Extension.Kind == ekComment && (!Extension.Data || Extension.Data->Count() == 0))
+        FExtensions->erase(FExtensions->begin() + static_cast<std::ptrdiff_t>(I));
+    }
+    if (FExtensions->empty()) FExtensions.reset();
+  }
+  if (FExtensions && FOwner != nullptr) FOwner->SetVersion(gv89a);
+}

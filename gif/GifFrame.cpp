@@ -1,0 +1,28 @@
+#include "gif/GIFImg.h"
+
+TGIFFrame::TGIFFrame(TGIFImage* AOwner) : FOwner(AOwner) { NewImage(); }
+
+TGIFFrame::~TGIFFrame() {
+  FBitmap.reset();
+  FreeExtensionList(FExtensions);
+  TSharedImage::Release(FItem);
+}
+
+void TGIFFrame::NewImage() {
+  auto* Fresh = new TGIFItem;
+  Fresh->Reference();
+  TSharedImage::Release(FItem);
+  FItem = Fresh;
+  GrayScale = false;
+  TransparentColor = NoColor;
+  Origin = TGIFOrigin{};
+  Interlaced = false;
+  LocalColors = false;
+  AnimateInterval = 0;
+  DisposalMethod = dmNone;
+}
+
+void TGIFFrame::SetExtensions(std::unique_ptr<TExtensionList> List) {
+  FreeExtensionList(FExtensions);
+  FExtensions = std::move(List);
+}
