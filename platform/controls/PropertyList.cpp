@@ -41,6 +41,15 @@ TPropertyInfo& TPropertyList::Add(TPropertyInfo Info) {
   return FItems.back();
 }
 
+void TPropertyList::Remove(const std::string& Name) {
+  for (auto it = FItems.begin(); it != FItems.end(); ++it) {
+    if (strcasecmp(it->Name.c_str(), Name.c_str()) == 0) {
+      FItems.erase(it);
+      return;
+    }
+  }
+}
+
 TPropertyInfo& TPropertyList::AddInteger(const std::string& Name, std::function<int64_t()> Get,
                                          std::function<void(int64_t)> Set, int64_t Default,
                                          int64_t Min, int64_t Max) {

@@ -29,6 +29,8 @@ class TPropertyList {
   const TPropertyInfo* Find(const std::string& Name) const;  // case-insensitive
   // Replaces an entry of the same name, so a descendant can change a base default.
   TPropertyInfo& Add(TPropertyInfo Info);
+  // Takes away an entry a descendant does not publish.
+  void Remove(const std::string& Name);
 
   TPropertyInfo& AddInteger(const std::string& Name, std::function<int64_t()> Get,
                             std::function<void(int64_t)> Set, int64_t Default, int64_t Min,

@@ -1,0 +1,56 @@
+#pragma once
+// Small RAII helpers over the raster layer for painting controls, and the
+// classic 3D look: silver faces, white highlight, dark grey shadow.
+#include <string>
+
+#include "platform/classes/Font.h"
+#include "platform/classes/Graphics.h"
+#include "platform/gdi/Gdi.h"
+
+// Saves the DC's state and restores it on scope exit.
+class TDCState {
+ public:
+  explicit TDCState(HDC DC) : FDC(DC), FLevel(SaveDC(DC)) {}
+  ~TDCState() { RestoreDC(FDC, FLevel); }
+  TDCState(const TDCState&) = delete;
+  TDCState& operator=(const TDCState&) = delete;
+
+ private:
+  HDC FDC;
+  int FLevel;
+};
+
+// A GDI object made for one paint: deleted on scope exit (after the DC state
+// that selected it has been restored).
+class TGdiHandle {
+ public:
+  explicit TGdiHandle(HGDIOBJ Object) : FObject(Object) {}
+  ~TGdiHandle() { if (FObject) DeleteObject(FObject); }
+  TGdiHandle(const TGdiHandle&) = delete;
+  TGdiHandle& operator=(const TGdiHandle&) = delete;
+  HGDIOBJ Get() const { return FObject; }
+
+ private:
+  HGDIOBJ FObject;
+};
+
+void FillSolid(HDC DC, const RECT& Rect, TColor Color);
+// A one-pixel frame: top and left edges in TopLeft, bottom and right in BottomRight.
+void Frame3D(HDC DC, RECT& Rect, TColor TopLeft, TColor BottomRight);
+// The sunken field of an edit: grey and white outside, black and silver inside.
+void DrawSunkenField(HDC DC, RECT& Rect);
+// A raised button face: white and black outside, silver and grey inside.
+void DrawButtonFace(HDC DC, RECT& Rect, bool Pushed);
+void ShiftRect(RECT& Rect, int DX, int DY);
+void IntersectRectInPlace(RECT& Rect, const RECT& Limit);
+// A font handle for Font: the face by name, height in pixels, bold and italic.
+HFONT CreateFontHandle(const TFont& Font);
+TColor FontColor(const TFont& Font);
+void SetFontColor(TFont& Font, TColor Color);
+// The font's style as the bits of fsBold, fsItalic, fsUnderline, fsStrikeOut (0 to 3).
+unsigned FontStyleBits(const TFont& Font);
+void SetFontStyleBits(TFont& Font, unsigned Bits);
+// Draws Text with DrawText in Font and its colour, background transparent.
+int DrawTextIn(HDC DC, const TFont& Font, const std::string& Text, RECT& Rect, unsigned Format);
+// The text's width and the font's line height, measured with Font on DC.
+SIZE MeasureText(HDC DC, const TFont& Font, const std::string& Text);
