@@ -1,0 +1,78 @@
+// Copying GIF pictures to the clipboard and pasting them back.
+//
+// A copy offers the first frame as the standard bitmap (a BMP file image,
+// X target "image/bmp"), the animated picture under "GIF Image" (size prefix
+// and GIF stream) and, for other programs on Linux, the plain GIF stream as
+// "image/gif". A paste takes "GIF Image", then "image/gif", then the bitmap.
+#include <new>
+
+#include "gif/GIFImg.h"
+#include "platform/classes/Exceptions.h"
+#include "platform/user/WindowSystem.h"
+
+namespace {
+
+uint32_t PlainGIFFormat() {
+  static const uint32_t format = RegisterClipboardFormatName("image/gif");
+  return format;
+}
+
+bool EveryFrameHasData(const TGIFImage& Image) {
+  for (int i = 0; i < Image.Count(); ++i) {
+    const TGIFItem* item = Image.Frames(i)->Item();
+    if (!item->ImageData || item->ImageData->Size() == 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TGIFImage::SaveToClipboardFormat(uint32_t& Format, std::vector<uint8_t>& Data, HPALETTE& APalette) {
+  if (FFrames.empty()) return;
+  Frames(0)->GetBitmap()->SaveToClipboardFormat(Format, Data, APalette);
+  // Nothing is encoded for the clipboard: a frame without stored data leaves
+  // only the bitmap on offer.
+  if (!EveryFrameHasData(*this)) return;
+  TMemoryStream stream;
+  WriteStream(stream, true);
+  std::vector<uint8_t> block;
+  std::vector<uint8_t> plain;
+  try {
+    block.assign(stream.Memory(), stream.Memory() + stream.Size());
+    plain.assign(block.begin() + 4, block.end());
+  } catch (const std::bad_alloc&) {
+    return;  // no room for the blocks: the bitmap alone is offered, silently
+  }
+  SetClipboardData(GIFClipboardFormat(), std::move(block));
+  SetClipboardData(PlainGIFFormat(), std::move(plain));
+}
+
+void TGIFImage::LoadFromClipboardFormat(uint32_t Format, const std::vector<uint8_t>& Data, HPALETTE APalette) {
+  if (std::optional<std::vector<uint8_t>> block = GetClipboardData(GIFClipboardFormat())) {
+    TMemoryStream stream;
+    stream.WriteBuffer(block->data(), static_cast<int64_t>(block->size()));
+    stream.SetPosition(0);
+    // The block may be longer than its stream; the prefix says where it ends.
+    const int32_t size = static_cast<int32_t>(stream.ReadDWord());
+    ReadStream(size, stream, false);
+    if (Count() > 0) {
+      FFrameIndex = 0;
+      if (std::optional<std::vector<uint8_t>> bitmap = GetClipboardData(StandardBitmapFormat)) {
+        TGIFFrame* first = Frames(0);
+        first->NewBitmap();
+        first->Bitmap()->LoadFromClipboardFormat(StandardBitmapFormat, *bitmap, APalette);
+      }
+    }
+    return;
+  }
+  if (std::optional<std::vector<uint8_t>> plain = GetClipboardData(PlainGIFFormat())) {
+    TMemoryStream stream;
+    stream.WriteBuffer(plain->data(), static_cast<int64_t>(plain->size()));
+    stream.SetPosition(0);
+    ReadStream(static_cast<int32_t>(plain->size()), stream, true);
+    return;
+  }
+  TBitmap bitmap;
+  bitmap.LoadFromClipboardFormat(Format, Data, APalette);
+  Assign(&bitmap);
+}
