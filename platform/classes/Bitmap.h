@@ -90,5 +90,6 @@ class TBitmap : public TGraphic {
   std::unique_ptr<TBitmapImage> FImage;
   int FWidth = 0;
   int FHeight = 0;
+  bool FWantMonochrome = false;  // the format of a bitmap that has none yet
   std::unique_ptr<TCanvas> FCanvas;
 };
