@@ -1,0 +1,215 @@
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/gdi/AxisMap.h"
+#include "platform/gdi/Pattern.h"
+#include "platform/gdi/PixelRows.h"
+#include "platform/gdi/RopRow.h"
+#include "platform/gdi/SourceConverter.h"
+
+namespace {
+
+struct TExtent {
+  int32_t Start;  // first pixel, in target coordinates
+  int32_t Count;  // > 0
+};
+
+// A negative extent -N at Origin covers Origin - N + 1 .. Origin.
+TExtent ExtentOf(int32_t Origin, int32_t Size) {
+  return Size >= 0 ? TExtent{Origin, Size} : TExtent{Origin + Size + 1, -Size};
+}
+
+std::shared_ptr<TBitmapObject> CloneBitmap(const TBitmapObject& Bitmap) {
+  auto Copy = MakeBitmap(Bitmap.FWidth, Bitmap.FHeight, Bitmap.FBitsPixel, Bitmap.FStride < 0);
+  if (!Copy) return nullptr;
+  Copy->FStorage = Bitmap.FStorage;
+  Copy->FColors = Bitmap.FColors;
+  Copy->FMonochrome = Bitmap.FMonochrome;
+  return Copy;
+}
+
+RECT BoundingBox(const std::vector<RECT>& Rects) {
+  RECT Box = Rects.front();
+  for (const RECT& R : Rects)
+    Box = MakeRect(std::min(Box.left, R.left), std::min(Box.top, R.top), std::max(Box.right, R.right),
+                   std::max(Box.bottom, R.bottom));
+  return Box;
+}
+
+// The source values of one destination row: each destination pixel's
+// sample, or the AND / OR of its run of source pixels and rows.
+void ReadSourceRow(const TBitmapObject& Source, const TAxisMap& XMap, int32_t X0, int Count, int32_t SY0,
+                   int32_t SY1, bool AndRuns, uint32_t* Values) {
+  const int32_t* First = &XMap.First[static_cast<size_t>(X0 - XMap.Begin)];
+  if (!XMap.Runs && SY1 == SY0 + 1) {
+    if (XMap.Identity) {
+      ReadPixelRow(Source, X0 + XMap.Shift, SY0, Count, Values);
+      return;
+    }
+    const uint8_t* Row = Source.Row(SY0);
+    switch (Source.FBitsPixel) {
+      case 8:
+        for (int I = 0; I < Count; ++I) Values[I] = Row[First[I]];
+        return;
+      case 32:
+        for (int I = 0; I < Count; ++I) {
+          uint32_t Value;
+          std::memcpy(&Value, Row + First[I] * 4, 4);
+          Values[I] = Value & 0x00FFFFFFu;
+        }
+        return;
+      default:
+        for (int I = 0; I < Count; ++I) Values[I] = ReadPixel(Source, First[I], SY0);
+        return;
+    }
+  }
+  const int32_t* Last = &XMap.Last[static_cast<size_t>(X0 - XMap.Begin)];
+  for (int I = 0; I < Count; ++I) {
+    uint32_t Combined = AndRuns ? 0xFFFFFFFFu : 0;
+    for (int32_t SY = SY0; SY < SY1; ++SY)
+      for (int32_t SX = First[I]; SX < Last[I]; ++SX) {
+        const uint32_t Value = ReadPixel(Source, SX, SY);
+        Combined = AndRuns ? (Combined & Value) : (Combined | Value);
+      }
+    Values[I] = Combined;
+  }
+}
+
+TAxisMap PlainAxis(int32_t Start, int32_t Count, int32_t Low, int32_t High) {
+  TAxisMap Map;
+  Map.Begin = std::max(Start, Low);
+  Map.End = std::min(Start + Count, High);
+  Map.Identity = true;
+  return Map;
+}
+
+bool TransferBlock(HDC DestHandle, int X, int Y, int Width, int Height, HDC SourceHandle, int SrcX,
+                   int SrcY, int SrcWidth, int SrcHeight, uint32_t Rop) {
+  TDeviceContext* Dest = FindDC(DestHandle);
+  if (Dest == nullptr) return false;
+  const uint8_t Rop3 = Rop3Index(Rop);
+  const bool UsesSource = RopUsesSource(Rop3);
+  const bool UsesPattern = RopUsesPattern(Rop3);
+  const bool UsesDest = RopUsesDest(Rop3);
+  TDeviceContext* Src = nullptr;
+  if (UsesSource) {
+    Src = FindDC(SourceHandle);
+    if (Src == nullptr || Src->Target() == nullptr) return false;
+  }
+  TBitmapObject* Target = Dest->Target();
+  if (Target == nullptr || Width == 0 || Height == 0) return true;
+  if (UsesSource && (SrcWidth == 0 || SrcHeight == 0)) return true;
+
+  const TPattern Pattern(*Dest, Dest->FState.Brush.get(), *Target);
+  if (UsesPattern && Pattern.IsNull()) return true;
+
+  std::vector<RECT> Clip = Dest->TargetClip();
+  if (Clip.empty()) return true;
+  const RECT Box = BoundingBox(Clip);
+
+  const POINT DestOrigin = Dest->ToTarget(Dest->ToDevice(X, Y));
+  const TExtent DX = ExtentOf(DestOrigin.x, Width);
+  const TExtent DY = ExtentOf(DestOrigin.y, Height);
+
+  const TBitmapObject* Source = nullptr;
+  std::shared_ptr<TBitmapObject> Snapshot;
+  TAxisMap XMap, YMap;
+  bool AndRuns = true;
+  if (UsesSource) {
+    Source = Src->Target();
+    if (Source == Target) {
+      // Overlapping copies within one bitmap read from a snapshot.
+      Snapshot = CloneBitmap(*Source);
+      if (!Snapshot) return false;
+      Source = Snapshot.get();
+    }
+    const POINT SourceOrigin = Src->ToTarget(Src->ToDevice(SrcX, SrcY));
+    const TExtent SX = ExtentOf(SourceOrigin.x, SrcWidth);
+    const TExtent SY = ExtentOf(SourceOrigin.y, SrcHeight);
+    const int Mode = Dest->FState.StretchMode;
+    const bool Combine = Mode == BLACKONWHITE || Mode == WHITEONBLACK;
+    AndRuns = Mode == BLACKONWHITE;
+    XMap = MapAxis(DX.Start, DX.Count, SX.Start, SX.Count, (Width < 0) != (SrcWidth < 0), Combine,
+                   Source->FWidth, Box.left, Box.right);
+    YMap = MapAxis(DY.Start, DY.Count, SY.Start, SY.Count, (Height < 0) != (SrcHeight < 0), Combine,
+                   Source->FHeight, Box.top, Box.bottom);
+  } else {
+    XMap = PlainAxis(DX.Start, DX.Count, Box.left, Box.right);
+    YMap = PlainAxis(DY.Start, DY.Count, Box.top, Box.bottom);
+  }
+  if (XMap.Empty() || YMap.Empty()) return true;
+
+  std::optional<TSourceConverter> Converter;
+  if (UsesSource) Converter.emplace(*Dest, *Target, *Src, *Source);
+  const bool PlainCopy = Rop3 == 0xCC && UsesSource && Converter->IsIdentity() &&
+                         Source->FBitsPixel == Target->FBitsPixel && !XMap.Runs && !YMap.Runs;
+  const bool WordCopy = PlainCopy && Target->FBitsPixel == 32;
+  const bool ByteCopy = PlainCopy && Target->FBitsPixel >= 8 && XMap.Identity;
+  const int BytesPerPixel = Target->FBitsPixel / 8;
+  const uint32_t Mask = PixelMask(Target->FBitsPixel);
+
+  std::vector<uint32_t> S, P, D;
+  for (const RECT& Piece : Clip) {
+    const int32_t X0 = std::max(Piece.left, XMap.Begin);
+    const int32_t X1 = std::min(Piece.right, XMap.End);
+    const int32_t Y0 = std::max(Piece.top, YMap.Begin);
+    const int32_t Y1 = std::min(Piece.bottom, YMap.End);
+    if (X1 <= X0 || Y1 <= Y0) continue;
+    const int Count = X1 - X0;
+    S.resize(static_cast<size_t>(Count));
+    P.resize(static_cast<size_t>(Count));
+    D.resize(static_cast<size_t>(Count));
+    int32_t PreviousSourceRow = -1;
+    for (int32_t Row = Y0; Row < Y1; ++Row) {
+      int32_t SY0 = 0, SY1 = 0;
+      if (UsesSource) {
+        SY0 = YMap.First[static_cast<size_t>(Row - YMap.Begin)];
+        SY1 = YMap.Last[static_cast<size_t>(Row - YMap.Begin)];
+      }
+      if (WordCopy || ByteCopy) {
+        uint8_t* Out = Target->Row(Row) + static_cast<ptrdiff_t>(X0) * BytesPerPixel;
+        if (SY0 == PreviousSourceRow) {
+          // A row the stretch repeats: copy the one just written.
+          std::memcpy(Out, Target->Row(Row - 1) + static_cast<ptrdiff_t>(X0) * BytesPerPixel,
+                      static_cast<size_t>(Count) * BytesPerPixel);
+        } else if (XMap.Identity) {
+          std::memcpy(Out, Source->Row(SY0) + static_cast<ptrdiff_t>(X0 + XMap.Shift) * BytesPerPixel,
+                      static_cast<size_t>(Count) * BytesPerPixel);
+        } else {
+          auto* Words = reinterpret_cast<uint32_t*>(Out);
+          const auto* In = reinterpret_cast<const uint32_t*>(Source->Row(SY0));
+          const int32_t* First = &XMap.First[static_cast<size_t>(X0 - XMap.Begin)];
+          for (int I = 0; I < Count; ++I) Words[I] = In[First[I]];
+        }
+        PreviousSourceRow = SY0;
+        continue;
+      }
+      if (UsesSource) {
+        ReadSourceRow(*Source, XMap, X0, Count, SY0, SY1, AndRuns, S.data());
+        Converter->Convert(S.data(), Count);
+      }
+      if (UsesPattern) Pattern.FillRow(X0, Row, Count, P.data());
+      if (UsesDest) ReadPixelRow(*Target, X0, Row, Count, D.data());
+      ApplyRopRow(Rop3, P.data(), S.data(), D.data(), Count, Mask);
+      WritePixelRow(*Target, X0, Row, Count, D.data());
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool BitBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int SrcX, int SrcY, uint32_t Rop) {
+  return TransferBlock(Dest, X, Y, Width, Height, Source, SrcX, SrcY, Width, Height, Rop);
+}
+
+bool StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int SrcX, int SrcY,
+                int SrcWidth, int SrcHeight, uint32_t Rop) {
+  return TransferBlock(Dest, X, Y, Width, Height, Source, SrcX, SrcY, SrcWidth, SrcHeight, Rop);
+}
+
+bool PatBlt(HDC DC, int X, int Y, int Width, int Height, uint32_t Rop) {
+  if (RopUsesSource(Rop3Index(Rop))) return false;
+  return TransferBlock(DC, X, Y, Width, Height, nullptr, 0, 0, Width, Height, Rop);
+}

@@ -1,0 +1,204 @@
+#include <algorithm>
+#include <utility>
+
+#include "platform/gdi/GdiObjects.h"
+
+namespace {
+
+SIZE& ScreenSize() {
+  static SIZE Size{1024, 768};
+  return Size;
+}
+
+TDCState FreshState() {
+  TDCState State;
+  State.Brush = StockBrush(WHITE_BRUSH);
+  State.Pen = StockPen(BLACK_PEN);
+  State.Font = StockFont(SYSTEM_FONT);
+  State.Palette = StockPalette();
+  return State;
+}
+
+HDC MakeDC(TDCKind Kind, std::shared_ptr<TBitmapObject> Surface, const RECT& Bounds) {
+  auto DC = std::make_unique<TDeviceContext>();
+  DC->FKind = Kind;
+  DC->FState = FreshState();
+  if (Kind == dkMemory) DC->FState.Bitmap = DefaultBitmap();
+  DC->FSurface = std::move(Surface);
+  DC->FSurfaceBounds = Bounds;
+  return RegisterDC(std::move(DC));
+}
+
+}  // namespace
+
+TBitmapObject* TDeviceContext::Target() const {
+  switch (FKind) {
+    case dkMemory: return FState.Bitmap.get();
+    case dkSurface: return FSurface.get();
+    default: return nullptr;
+  }
+}
+
+POINT TDeviceContext::DeviceOrigin() const {
+  if (FKind != dkSurface) return POINT{};
+  return POINT{FSurfaceBounds.left, FSurfaceBounds.top};
+}
+
+RECT TDeviceContext::DeviceRect() const {
+  switch (FKind) {
+    case dkMemory: return FState.Bitmap ? FState.Bitmap->Bounds() : RECT{};
+    case dkSurface:
+      return MakeRect(0, 0, FSurfaceBounds.right - FSurfaceBounds.left,
+                      FSurfaceBounds.bottom - FSurfaceBounds.top);
+    default: return MakeRect(0, 0, ScreenSize().cx, ScreenSize().cy);
+  }
+}
+
+bool TDeviceContext::HasPalette() const {
+  return FState.Palette && FState.Palette != StockPalette();
+}
+
+POINT TDeviceContext::ToDevice(int X, int Y) const {
+  return POINT{X - FState.WindowOrg.x + FState.ViewportOrg.x,
+               Y - FState.WindowOrg.y + FState.ViewportOrg.y};
+}
+
+POINT TDeviceContext::ToTarget(POINT Device) const {
+  const POINT Origin = DeviceOrigin();
+  return POINT{Device.x + Origin.x, Device.y + Origin.y};
+}
+
+std::vector<RECT> TDeviceContext::TargetClip() const {
+  const TBitmapObject* Bitmap = Target();
+  if (Bitmap == nullptr) return {};
+  RECT Universe = Bitmap->Bounds();
+  if (FKind == dkSurface) Universe = IntersectRects(Universe, FSurfaceBounds);
+  TClipRegion Clip = FState.Clip;
+  const POINT Origin = DeviceOrigin();
+  Clip.Offset(Origin.x, Origin.y);
+  return Clip.ClippedTo(Universe);
+}
+
+void SetScreenSize(int32_t Width, int32_t Height) {
+  ScreenSize() = SIZE{std::max(Width, 1), std::max(Height, 1)};
+}
+
+HDC CreateCompatibleDC(HDC Reference) {
+  if (Reference != nullptr && FindDC(Reference) == nullptr) return nullptr;
+  return MakeDC(dkMemory, nullptr, RECT{});
+}
+
+HDC CreateSurfaceDC(HBITMAP Surface, const RECT* Bounds) {
+  auto Bitmap = FindObjectOf<TBitmapObject>(Surface);
+  if (!Bitmap || Bitmap->FBitsPixel != 32) return nullptr;
+  RECT Area = Bitmap->Bounds();
+  if (Bounds != nullptr) Area = NormalizedRect(*Bounds);
+  return MakeDC(dkSurface, std::move(Bitmap), Area);
+}
+
+HDC CreateDisplayDC() { return MakeDC(dkDisplay, nullptr, RECT{}); }
+
+bool DeleteDC(HDC DC) {
+  if (FindDC(DC) == nullptr) return false;
+  UnregisterDC(DC);
+  return true;
+}
+
+int SaveDC(HDC DC) {
+  TDeviceContext* Context = FindDC(DC);
+  if (Context == nullptr) return 0;
+  Context->FSaved.push_back(Context->FState);
+  return static_cast<int>(Context->FSaved.size());
+}
+
+bool RestoreDC(HDC DC, int Level) {
+  TDeviceContext* Context = FindDC(DC);
+  if (Context == nullptr || Level == 0) return false;
+  const int Depth = static_cast<int>(Context->FSaved.size());
+  const int Target = Level > 0 ? Level : Depth + Level + 1;
+  if (Target < 1 || Target > Depth) return false;
+  Context->FState = std::move(Context->FSaved[static_cast<size_t>(Target - 1)]);
+  Context->FSaved.resize(static_cast<size_t>(Target - 1));
+  return true;
+}
+
+int GetDeviceCaps(HDC DC, int Index) {
+  if (FindDC(DC) == nullptr) return 0;
+  // Every context describes the true-colour display, as memory contexts
+  // always did: their selected bitmap is not the device.
+  switch (Index) {
+    case TECHNOLOGY: return DT_RASDISPLAY;
+    case HORZRES: return ScreenSize().cx;
+    case VERTRES: return ScreenSize().cy;
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
+    case SIZEPALETTE: return 0;
+    case NUMRESERVED: return 20;
+    case COLORRES: return 24;
+    default: return 0;
+  }
+}
+
+COLORREF SetBkColor(HDC DC, COLORREF Color) {
+  TDeviceContext* Context = FindDC(DC);
+  if (Context == nullptr) return CLR_INVALID;
+  return std::exchange(Context->FState.BkColor, Color);
+}
+
+COLORREF GetBkColor(HDC DC) {
+  TDeviceContext* Context = FindDC(DC);
+  return Context == nullptr ? CLR_INVALID : Context->FState.BkColor;
+}
+
+COLORREF SetTextColor(HDC DC, COLORREF Color) {
+  TDeviceContext* Context = FindDC(DC);
+  if (Context == nullptr) return CLR_INVALID;
+  return std::exchange(Context->FState.TextColor, Color);
+}
+
+COLORREF GetTextColor(HDC DC) {
+  TDeviceContext* Context = FindDC(DC);
+  return Context == nullptr ? CLR_INVALID : Context->FState.TextColor;
+}
+
+namespace {
+
+// Sets an integer attribute within [Low, High]; 0 for a bad context or value.
+int ExchangeMode(HDC DC, int TDCState::*Field, int Value, int Low, int High) {
+  TDeviceContext* Context = FindDC(DC);
+  if (Context == nullptr || Value < Low || Value > High) return 0;
+  return std::exchange(Context->FState.*Field, Value);
+}
+
+int ReadMode(HDC DC, int TDCState::*Field) {
+  TDeviceContext* Context = FindDC(DC);
+  return Context == nullptr ? 0 : Context->FState.*Field;
+}
+
+}  // namespace
+
+int SetBkMode(HDC DC, int Mode) { return ExchangeMode(DC, &TDCState::BkMode, Mode, TRANSPARENT, OPAQUE); }
+int GetBkMode(HDC DC) { return ReadMode(DC, &TDCState::BkMode); }
+int SetROP2(HDC DC, int Mode) { return ExchangeMode(DC, &TDCState::Rop2, Mode, R2_BLACK, R2_WHITE); }
+int GetROP2(HDC DC) { return ReadMode(DC, &TDCState::Rop2); }
+int SetStretchBltMode(HDC DC, int Mode) {
+  return ExchangeMode(DC, &TDCState::StretchMode, Mode, BLACKONWHITE, HALFTONE);
+}
+int GetStretchBltMode(HDC DC) { return ReadMode(DC, &TDCState::StretchMode); }
+int SetMapMode(HDC DC, int Mode) { return ExchangeMode(DC, &TDCState::MapMode, Mode, MM_TEXT, MM_ANISOTROPIC); }
+int GetMapMode(HDC DC) { return ReadMode(DC, &TDCState::MapMode); }
+
+uint32_t SetTextAlign(HDC DC, uint32_t Align) {
+  TDeviceContext* Context = FindDC(DC);
+  if (Context == nullptr) return 0xFFFFFFFFu;
+  return std::exchange(Context->FState.TextAlign, Align);
+}
+
+uint32_t GetTextAlign(HDC DC) {
+  TDeviceContext* Context = FindDC(DC);
+  return Context == nullptr ? 0xFFFFFFFFu : Context->FState.TextAlign;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Reading and writing stored pixel values: indices for 1, 4 and 8 bits,
+// 0x00RRGGBB for 24 and 32 bits.
+#include <cstdint>
+#include <cstring>
+
+#include "platform/gdi/GdiObjects.h"
+
+inline uint32_t ReadPixel(const TBitmapObject& Bitmap, int X, int Y) {
+  const uint8_t* Row = Bitmap.Row(Y);
+  switch (Bitmap.FBitsPixel) {
+    case 1: return (Row[X >> 3] >> (7 - (X & 7))) & 1;
+    case 4: return (X & 1) ? (Row[X >> 1] & 0x0F) : (Row[X >> 1] >> 4);
+    case 8: return Row[X];
+    case 24: {
+      const uint8_t* P = Row + X * 3;
+      return static_cast<uint32_t>(P[0]) | (static_cast<uint32_t>(P[1]) << 8) |
+             (static_cast<uint32_t>(P[2]) << 16);
+    }
+    default: {
+      uint32_t Value;
+      std::memcpy(&Value, Row + X * 4, 4);
+      return Value & 0x00FFFFFFu;
+    }
+  }
+}
+
+inline void WritePixel(const TBitmapObject& Bitmap, int X, int Y, uint32_t Value) {
+  uint8_t* Row = Bitmap.Row(Y);
+  switch (Bitmap.FBitsPixel) {
+    case 1: {
+      const uint8_t Mask = static_cast<uint8_t>(0x80 >> (X & 7));
+      if (Value & 1)
+        Row[X >> 3] |= Mask;
+      else
+        Row[X >> 3] &= static_cast<uint8_t>(~Mask);
+      return;
+    }
+    case 4: {
+      uint8_t& Byte = Row[X >> 1];
+      if (X & 1)
+        Byte = static_cast<uint8_t>((Byte & 0xF0) | (Value & 0x0F));
+      else
+        Byte = static_cast<uint8_t>((Byte & 0x0F) | ((Value & 0x0F) << 4));
+      return;
+    }
+    case 8: Row[X] = static_cast<uint8_t>(Value); return;
+    case 24: {
+      uint8_t* P = Row + X * 3;
+      P[0] = static_cast<uint8_t>(Value);
+      P[1] = static_cast<uint8_t>(Value >> 8);
+      P[2] = static_cast<uint8_t>(Value >> 16);
+      return;
+    }
+    default: {
+      const uint32_t Stored = Value & 0x00FFFFFFu;
+      std::memcpy(Row + X * 4, &Stored, 4);
+      return;
+    }
+  }
+}
+
+inline uint32_t PixelMask(int BitsPixel) {
+  return BitsPixel >= 24 ? 0x00FFFFFFu : ((1u << BitsPixel) - 1);
+}
+
+// Count pixel values from (X, Y) to the right into Values.
+void ReadPixelRow(const TBitmapObject& Bitmap, int X, int Y, int Count, uint32_t* Values);
+void WritePixelRow(const TBitmapObject& Bitmap, int X, int Y, int Count, const uint32_t* Values);

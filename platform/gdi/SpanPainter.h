@@ -1,0 +1,32 @@
+#pragma once
+// Paints horizontal runs of pixels into a context's target through its
+// clip, with a raster operation: the common ground of every shape.
+#include <cstdint>
+#include <vector>
+
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/Pattern.h"
+
+class TSpanPainter {
+ public:
+  explicit TSpanPainter(const TDeviceContext& DC);
+
+  bool CanPaint() const { return FTarget != nullptr && !FClip.empty(); }
+  const TBitmapObject& Target() const { return *FTarget; }
+  // Logical point -> target pixel.
+  POINT Map(int X, int Y) const { return FDC.ToTarget(FDC.ToDevice(X, Y)); }
+
+  // [X0, X1) of row Y, target coordinates.
+  void FillPattern(int Y, int X0, int X1, const TPattern& Pattern, uint8_t Rop3);
+  void FillSolid(int Y, int X0, int X1, uint32_t Pixel, uint8_t Rop3);
+  void FillRect(const RECT& Rect, uint32_t Pixel, uint8_t Rop3);
+
+ private:
+  template <class TFill>
+  void Paint(int Y, int X0, int X1, uint8_t Rop3, TFill FillPatternRow, const TPattern* Mask);
+
+  const TDeviceContext& FDC;
+  TBitmapObject* FTarget;
+  std::vector<RECT> FClip;
+  std::vector<uint32_t> FP, FS, FD, FOld;
+};
