@@ -7,15 +7,14 @@
 
 #include "lzw/CodeWriter.h"
 #include "lzw/InterlaceRows.h"
+#include "lzw/StringHash.h"
 #include "platform/classes/Stream.h"
 
 namespace {
 
-constexpr uint32_t HashSlots = 16364;
+constexpr uint32_t HashSlots = StringHashSlots;
 // The last code assigned before the table is cleared; 4095 is never assigned.
 constexpr uint32_t LastCodeBeforeClear = 4094;
-
-uint32_t StringHash(uint32_t Pixel) { return 301 * Pixel + 903; }
 
 uint32_t MinCodeSizeOf(uint16_t BitCount) {
   switch (BitCount) {
@@ -49,7 +48,7 @@ class TEncoder {
       return;
     }
     ++FLength;
-    FHash = (FHash * (Pixel + FLength + 4)) % HashSlots;
+    FHash = ExtendStringHash(FHash, Pixel, FLength);
     const uint32_t key = (FPrefix << 20) | (Pixel << 12);
     uint32_t slot = FHash;
     for (;;) {
