@@ -233,9 +233,10 @@ void TControl::HandleMouseButton(TMessage& Message, TMouseButton Button, bool Do
   const int y = GET_Y_LPARAM(static_cast<int32_t>(Message.LParam));
   TShiftState shift = MouseShiftState(Message.WParam);
   if (Down) {
-    if (DoubleClick) {
+    // A control that takes no double clicks sees a second press as a press.
+    if (DoubleClick && (FControlStyle & csDoubleClicks)) {
       shift |= ssDouble;
-      if (FControlStyle & csDoubleClicks) DblClick();
+      DblClick();
     }
     if (Button == mbLeft && (FControlStyle & csClickEvents)) FClicking = true;
     MouseDown(Button, shift, x, y);

@@ -74,6 +74,7 @@ void TForm::CreateHandle() {
   params.Height = Height();
   params.Proc = [this](TMsg& Msg) { return WindowProc(Msg); };
   params.Owner = this;
+  params.DoubleClicks = true;
   FHandle = CreateWindow(params);
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/classes/Exceptions.h"
+#include "platform/controls/ControlClasses.h"
 #include "platform/controls/LayoutFilers.h"
 #include "platform/controls/LayoutParser.h"
 #include "platform/controls/LayoutPrinter.h"
@@ -178,6 +179,7 @@ class TLayoutGatherer {
 }  // namespace
 
 void LoadFormLayout(TComponent& Form, const std::string& Text) {
+  RegisterControlClasses();
   const TLayoutNode root = ParseLayout(Text);
   TLayoutApplier(Form).ApplyRoot(root);
 }
