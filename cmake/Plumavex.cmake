@@ -23,6 +23,9 @@ endfunction()
 # calling directory, registered with CTest.
 function(plumavex_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()  # an area whose tests have not landed yet
+  endif()
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${PLUMAVEX_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
