@@ -3,9 +3,12 @@
 // file header, a 40-byte info header, the colour table and bottom-up rows.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "imaging/PixelFormats.h"
+#include "platform/classes/Bitmap.h"
+#include "platform/classes/Stream.h"
 
 namespace test {
 
@@ -68,6 +71,15 @@ inline std::vector<TBmpColor> GreyTable(uint16_t Bits) {
     t.push_back({v, v, v});
   }
   return t;
+}
+
+inline std::unique_ptr<TBitmap> BitmapOf(const std::vector<uint8_t>& Bmp) {
+  auto bitmap = std::make_unique<TBitmap>();
+  TMemoryStream stream;
+  stream.WriteBuffer(Bmp.data(), static_cast<int64_t>(Bmp.size()));
+  stream.SetPosition(0);
+  bitmap->LoadFromStream(stream);
+  return bitmap;
 }
 
 }  // namespace test

@@ -13,19 +13,11 @@
 #include "tests/imaging/BmpImage.h"
 #include "tests/imaging/PixelRows.h"
 
+using test::BitmapOf;
 using test::MakeBmp;
 using test::Quad;
 
 namespace {
-
-std::unique_ptr<TBitmap> BitmapOf(const std::vector<uint8_t>& Bmp) {
-  auto bitmap = std::make_unique<TBitmap>();
-  TMemoryStream stream;
-  stream.WriteBuffer(Bmp.data(), static_cast<int64_t>(Bmp.size()));
-  stream.SetPosition(0);
-  bitmap->LoadFromStream(stream);
-  return bitmap;
-}
 
 // A 24-bit picture of three colours: red, green, and a white column.
 std::unique_ptr<TBitmap> ThreeColours24(int32_t Width = 6, int32_t Height = 4) {
