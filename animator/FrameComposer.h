@@ -1,0 +1,63 @@
+#pragma once
+// TFrameComposer: the logical screen of the frame shown, kept between paints.
+// Showing the frame after it costs one frame's disposal and drawing instead
+// of a recomposition from the last clearing frame, so a tick costs the same
+// at frame 1 and at frame 99; anything else (a jump, another picture, a
+// change of the image's own frame index, palette or screen size) composes
+// afresh. The screen is the one ComposeFrame would make, pixel for pixel.
+#include <cstdint>
+#include <memory>
+
+#include "animator/LogicalScreen.h"
+#include "gif/GIFImg.h"
+#include "platform/classes/Bitmap.h"
+
+class TFrameComposer {
+ public:
+  TFrameComposer();
+  ~TFrameComposer();
+  TFrameComposer(const TFrameComposer&) = delete;
+  TFrameComposer& operator=(const TFrameComposer&) = delete;
+
+  // The screen after frame Index of Image, as ComposeFrame makes it, valid
+  // until the next call or Reset. PictureVersion must change whenever the
+  // picture does. TransparentColor as ComposeFrame sets it. On a failure the
+  // kept screen is dropped and the error passes on.
+  TBitmap& Compose(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor);
+  // Forgets the kept screen; the next Compose starts afresh.
+  void Reset();
+
+  // How the last Compose got its screen (for tests and benchmarks).
+  enum TComposeStep : uint8_t { cpFresh, cpSame, cpNext };
+  TComposeStep LastStep() const { return FLastStep; }
+
+ private:
+  struct TKey {
+    const TGIFImage* Image = nullptr;
+    uint32_t PictureVersion = 0;
+    int16_t ImageFrameIndex = 0;
+    HPALETTE Palette = nullptr;
+    int Width = 0;
+    int Height = 0;
+    int Count = 0;
+    bool operator==(const TKey&) const = default;
+  };
+
+  void ComposeFresh(TGIFImage& Image, int Last);
+  void ComposeNext(TGIFImage& Image);
+  void DisposeShown(TGIFImage& Image);
+  void DrawShown(TGIFImage& Image, int Index);
+  void SavePatch(const TRect& Rect);
+  void RestorePatch();
+  void FillWithBackground(const TRect& Rect);
+  TRect ClipToScreen(const TRect& Rect) const;
+
+  std::unique_ptr<TBitmap> FScreen;
+  std::unique_ptr<TBitmap> FPatch;  // the screen under the shown frame before it was drawn
+  TRect FPatchRect;                 // where FPatch belongs; empty when none is kept
+  TKey FKey;
+  bool FValid = false;
+  int FShown = -1;
+  TScreenBackground FBackground;
+  TComposeStep FLastStep = cpFresh;
+};
