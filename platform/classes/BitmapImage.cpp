@@ -89,7 +89,12 @@ std::unique_ptr<TBitmapImage> TBitmapImage::FromFile(const TBitmapFileImage& Fil
   TBitmapView view;
   if (!GetBitmapView(bitmap.Get(), view)) OutOfResources();
   const ptrdiff_t rowBytes = File.Stride();
-  for (int32_t y = 0; y < File.Height; ++y) std::memcpy(view.Row(y), File.Row(y), static_cast<size_t>(rowBytes));
+  for (int32_t y = 0; y < File.Height; ++y) {
+    std::memcpy(view.Row(y), File.Row(y), static_cast<size_t>(rowBytes));
+    // 32-bit pixels are 0x00RRGGBB here; a file's fourth byte (alpha or junk) is dropped.
+    if (File.BitsPixel == 32)
+      for (int32_t x = 0; x < File.Width; ++x) view.Row(y)[x * 4 + 3] = 0;
+  }
   TGdiHandle<HPALETTE> palette;
   if (File.BitsPixel <= 8) palette.Reset(PaletteFromColors(File.Colors.data(), File.UsedColors > 0 ? File.UsedColors : 1));
   return std::make_unique<TBitmapImage>(std::move(bitmap), std::move(palette));
