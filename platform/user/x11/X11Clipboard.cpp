@@ -1,0 +1,239 @@
+#include "platform/user/x11/X11Clipboard.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace platform::x11 {
+
+namespace {
+
+// Frees what Xlib returned from XGetWindowProperty.
+struct TXFree {
+  void operator()(unsigned char* Data) const noexcept {
+    if (Data != nullptr) XFree(Data);
+  }
+};
+using TXData = std::unique_ptr<unsigned char, TXFree>;
+
+constexpr size_t DefaultChunkBytes = 1 << 20;
+
+}  // namespace
+
+TX11Clipboard::TX11Clipboard(TX11Connection& Connection, ::Window Owner)
+    : FConnection(Connection),
+      FOwner(Owner),
+      FChunkBytes(std::min(DefaultChunkBytes, Connection.MaxPropertyBytes())) {}
+
+void TX11Clipboard::Take(const TClipboardData& Contents) {
+  Display* Dpy = FConnection.Dpy();
+  FContents = Contents;
+  FOwnedSince = FConnection.ServerTime(FOwner);
+  XSetSelectionOwner(Dpy, FConnection.CLIPBOARD, FOwner, FOwnedSince);
+  FOwned = XGetSelectionOwner(Dpy, FConnection.CLIPBOARD) == FOwner;
+  FLost = !FOwned;
+}
+
+const std::vector<uint8_t>* TX11Clipboard::Find(Atom Target, Atom& Type) const {
+  const TX11Connection& C = FConnection;
+  std::string Name = C.AtomName(Target);
+  Type = Target;
+  // Text goes by several names; we keep it once, as UTF-8.
+  if (Target == C.STRING_ATOM || Target == C.TEXT || Target == C.TEXT_PLAIN_UTF8 || Name == "text/plain") {
+    Name = "UTF8_STRING";
+    Type = Target == C.STRING_ATOM ? C.STRING_ATOM : C.UTF8_STRING;
+  }
+  for (const auto& [Format, Data] : FContents)
+    if (Format == Name) return &Data;
+  return nullptr;
+}
+
+Atom TX11Clipboard::Serve(::Window Requestor, Atom Target, Atom Property) {
+  Display* Dpy = FConnection.Dpy();
+  const TX11Connection& C = FConnection;
+  if (Target == C.TARGETS) {
+    std::vector<Atom> Targets{C.TARGETS, C.TIMESTAMP};
+    for (const auto& [Format, Data] : FContents) {
+      Targets.push_back(XInternAtom(Dpy, Format.c_str(), False));
+      if (Format == "UTF8_STRING") {
+        Targets.push_back(C.STRING_ATOM);
+        Targets.push_back(C.TEXT);
+        Targets.push_back(C.TEXT_PLAIN_UTF8);
+      }
+    }
+    XChangeProperty(Dpy, Requestor, Property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(Targets.data()), static_cast<int>(Targets.size()));
+    return Property;
+  }
+  if (Target == C.TIMESTAMP) {
+    long Stamp = static_cast<long>(FOwnedSince);
+    XChangeProperty(Dpy, Requestor, Property, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&Stamp), 1);
+    return Property;
+  }
+  Atom Type = 0;
+  const std::vector<uint8_t>* Data = Find(Target, Type);
+  if (Data == nullptr) return None;
+  if (Data->size() <= FChunkBytes) {
+    XChangeProperty(Dpy, Requestor, Property, Type, 8, PropModeReplace, Data->data(), static_cast<int>(Data->size()));
+    return Property;
+  }
+  // Too large for one request: announce the size, then a piece each time the
+  // requestor deletes the property.
+  XSelectInput(Dpy, Requestor, PropertyChangeMask);
+  long Size = static_cast<long>(Data->size());
+  XChangeProperty(Dpy, Requestor, Property, C.INCR, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&Size), 1);
+  TOutgoing Transfer;
+  Transfer.Requestor = Requestor;
+  Transfer.Property = Property;
+  Transfer.Type = Type;
+  Transfer.Data = *Data;
+  FOutgoing.push_back(std::move(Transfer));
+  return Property;
+}
+
+void TX11Clipboard::Answer(const XSelectionRequestEvent& Request) {
+  // Obsolete clients leave the property out and mean the target's name.
+  const Atom Property = Request.property == None ? Request.target : Request.property;
+  Atom Result = None;
+  if (FOwned && Request.selection == FConnection.CLIPBOARD && Request.target != FConnection.MULTIPLE)
+    Result = Serve(Request.requestor, Request.target, Property);
+  XEvent Reply{};
+  Reply.xselection.type = SelectionNotify;
+  Reply.xselection.display = Request.display;
+  Reply.xselection.requestor = Request.requestor;
+  Reply.xselection.selection = Request.selection;
+  Reply.xselection.target = Request.target;
+  Reply.xselection.property = Result;
+  Reply.xselection.time = Request.time;
+  XSendEvent(FConnection.Dpy(), Request.requestor, False, NoEventMask, &Reply);
+  XFlush(FConnection.Dpy());
+}
+
+void TX11Clipboard::ContinueOutgoing(const XPropertyEvent& Event) {
+  for (auto It = FOutgoing.begin(); It != FOutgoing.end(); ++It) {
+    if (It->Requestor != Event.window || It->Property != Event.atom) continue;
+    const size_t Piece = std::min(FChunkBytes, It->Data.size() - It->Offset);
+    // The last, empty piece tells the requestor that the transfer is done.
+    XChangeProperty(FConnection.Dpy(), It->Requestor, It->Property, It->Type, 8, PropModeReplace,
+                    It->Data.data() + It->Offset, static_cast<int>(Piece));
+    It->Offset += Piece;
+    if (Piece == 0) {
+      XSelectInput(FConnection.Dpy(), It->Requestor, NoEventMask);
+      FOutgoing.erase(It);
+    }
+    XFlush(FConnection.Dpy());
+    return;
+  }
+}
+
+bool TX11Clipboard::HandleEvent(XEvent& Event) {
+  switch (Event.type) {
+    case SelectionRequest:
+      if (Event.xselectionrequest.owner != FOwner) return false;
+      Answer(Event.xselectionrequest);
+      return true;
+    case SelectionClear:
+      if (Event.xselectionclear.window != FOwner || Event.xselectionclear.selection != FConnection.CLIPBOARD)
+        return false;
+      FOwned = false;
+      FLost = true;
+      FContents.clear();
+      return true;
+    case PropertyNotify:
+      if (Event.xproperty.state != PropertyDelete || Event.xproperty.window == FOwner) return false;
+      ContinueOutgoing(Event.xproperty);
+      return true;
+    default:
+      return false;
+  }
+}
+
+template <typename TMatch>
+bool TX11Clipboard::AwaitEvent(int Type, XEvent& Event, int TimeoutMs, TMatch Match) {
+  Display* Dpy = FConnection.Dpy();
+  const uint64_t Deadline = MonotonicMilliseconds() + static_cast<uint64_t>(TimeoutMs);
+  XFlush(Dpy);
+  for (;;) {
+    while (XCheckTypedWindowEvent(Dpy, FOwner, Type, &Event))
+      if (Match(Event)) return true;
+    const uint64_t Now = MonotonicMilliseconds();
+    if (Now >= Deadline) return false;
+    FConnection.WaitReadable(static_cast<int>(Deadline - Now));
+    XEventsQueued(Dpy, QueuedAfterReading);
+  }
+}
+
+std::optional<std::vector<uint8_t>> TX11Clipboard::ReadTransfer(Atom& Type, int& Format) {
+  unsigned long Count = 0, After = 0;
+  unsigned char* Raw = nullptr;
+  if (XGetWindowProperty(FConnection.Dpy(), FOwner, FConnection.TRANSFER, 0, LONG_MAX / 4, True, AnyPropertyType,
+                         &Type, &Format, &Count, &After, &Raw) != Success)
+    return std::nullopt;
+  TXData Data(Raw);
+  if (Type == None) return std::nullopt;
+  // Xlib hands 32-bit items as longs.
+  const size_t ItemBytes = Format == 32 ? sizeof(long) : Format == 16 ? sizeof(short) : 1;
+  std::vector<uint8_t> Bytes(Count * ItemBytes);
+  if (!Bytes.empty()) std::memcpy(Bytes.data(), Data.get(), Bytes.size());
+  return Bytes;
+}
+
+std::optional<std::vector<uint8_t>> TX11Clipboard::ReadIncremental() {
+  std::vector<uint8_t> Whole;
+  for (;;) {
+    XEvent Event;
+    const Atom Transfer = FConnection.TRANSFER;
+    const bool Arrived = AwaitEvent(PropertyNotify, Event, ReplyTimeoutMs, [&](const XEvent& E) {
+      return E.xproperty.atom == Transfer && E.xproperty.state == PropertyNewValue;
+    });
+    if (!Arrived) return std::nullopt;
+    Atom Type = None;
+    int Format = 0;
+    auto Piece = ReadTransfer(Type, Format);
+    if (!Piece) return std::nullopt;
+    if (Piece->empty()) return Whole;
+    Whole.insert(Whole.end(), Piece->begin(), Piece->end());
+  }
+}
+
+std::optional<std::vector<uint8_t>> TX11Clipboard::Convert(Atom Target, Atom& Type, int& Format) {
+  Display* Dpy = FConnection.Dpy();
+  if (XGetSelectionOwner(Dpy, FConnection.CLIPBOARD) == None) return std::nullopt;
+  XDeleteProperty(Dpy, FOwner, FConnection.TRANSFER);
+  XConvertSelection(Dpy, FConnection.CLIPBOARD, Target, FConnection.TRANSFER, FOwner, CurrentTime);
+  XEvent Event;
+  const Atom Clipboard = FConnection.CLIPBOARD;
+  const bool Answered = AwaitEvent(SelectionNotify, Event, ReplyTimeoutMs, [&](const XEvent& E) {
+    return E.xselection.selection == Clipboard && E.xselection.target == Target;
+  });
+  if (!Answered || Event.xselection.property == None) return std::nullopt;
+  auto Data = ReadTransfer(Type, Format);
+  if (Data && Type == FConnection.INCR) return ReadIncremental();
+  return Data;
+}
+
+std::optional<std::vector<uint8_t>> TX11Clipboard::Fetch(const std::string& Format) {
+  Atom Type = None;
+  int Bits = 0;
+  return Convert(FConnection.Intern(Format.c_str()), Type, Bits);
+}
+
+std::vector<std::string> TX11Clipboard::ForeignFormats() {
+  Atom Type = None;
+  int Bits = 0;
+  auto Data = Convert(FConnection.TARGETS, Type, Bits);
+  std::vector<std::string> Names;
+  if (!Data || Bits != 32) return Names;
+  const size_t Count = Data->size() / sizeof(Atom);
+  for (size_t I = 0; I < Count; ++I) {
+    Atom Target;
+    std::memcpy(&Target, Data->data() + I * sizeof(Atom), sizeof(Atom));
+    if (Target == FConnection.TARGETS || Target == FConnection.TIMESTAMP || Target == FConnection.MULTIPLE) continue;
+    std::string Name = FConnection.AtomName(Target);
+    if (!Name.empty() && std::find(Names.begin(), Names.end(), Name) == Names.end()) Names.push_back(Name);
+  }
+  return Names;
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,67 @@
+#pragma once
+// The CLIPBOARD selection: owning it and answering other clients' requests
+// (TARGETS, each format, INCR for data beyond one request), and asking the
+// owner for a format with a time limit.
+#include <cstdint>
+#include <list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/user/WindowSystem.h"
+#include "platform/user/x11/X11Connection.h"
+
+namespace platform::x11 {
+
+class TX11Clipboard {
+ public:
+  using TClipboardData = TWindowSystemDriver::TClipboardData;
+
+  TX11Clipboard(TX11Connection& Connection, ::Window Owner);
+
+  void Take(const TClipboardData& Contents);
+  bool Lost() const { return FLost; }
+  std::optional<std::vector<uint8_t>> Fetch(const std::string& Format);
+  std::vector<std::string> ForeignFormats();
+
+  // Handles selection events; false for events it does not care about.
+  bool HandleEvent(XEvent& Event);
+
+  // Above this a transfer goes in INCR pieces of this size.
+  void SetChunkBytes(size_t Bytes) { FChunkBytes = Bytes; }
+
+  static constexpr int ReplyTimeoutMs = 2000;
+
+ private:
+  struct TOutgoing {
+    ::Window Requestor = 0;
+    Atom Property = 0;
+    Atom Type = 0;
+    std::vector<uint8_t> Data;
+    size_t Offset = 0;
+    bool Finished = false;
+  };
+
+  void Answer(const XSelectionRequestEvent& Request);
+  Atom Serve(::Window Requestor, Atom Target, Atom Property);
+  const std::vector<uint8_t>* Find(Atom Target, Atom& Type) const;
+  void ContinueOutgoing(const XPropertyEvent& Event);
+
+  // Waits for an event of Type on our window that Match accepts.
+  template <typename TMatch>
+  bool AwaitEvent(int Type, XEvent& Event, int TimeoutMs, TMatch Match);
+  std::optional<std::vector<uint8_t>> ReadTransfer(Atom& Type, int& Format);
+  std::optional<std::vector<uint8_t>> ReadIncremental();
+  std::optional<std::vector<uint8_t>> Convert(Atom Target, Atom& Type, int& Format);
+
+  TX11Connection& FConnection;
+  ::Window FOwner;
+  TClipboardData FContents;
+  Time FOwnedSince = CurrentTime;
+  bool FOwned = false;
+  bool FLost = true;
+  size_t FChunkBytes;
+  std::list<TOutgoing> FOutgoing;
+};
+
+}  // namespace platform::x11
