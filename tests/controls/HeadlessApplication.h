@@ -30,12 +30,15 @@ class HeadlessApplication : public ::testing::Test {
   void Pump() { Application->ProcessMessages(); }
 
   // The colour (0x00RRGGBB) of a pixel of a window's surface.
+ public:
   static uint32_t SurfacePixel(HWND Window, int X, int Y) {
     TBitmapView view;
     if (!GetBitmapView(GetWindowSurface(Window), view) || X < 0 || Y < 0 || X >= view.Width || Y >= view.Height)
       return 0xFFFFFFFFu;
     return reinterpret_cast<const uint32_t*>(view.Row(Y))[X];
   }
+
+ protected:
 
   // Clicks at a point of the form's client area.
   void ClickAt(TForm& Form, int X, int Y) {
