@@ -5,6 +5,7 @@
 // the new frame, drawn over the control's colour or, for transparent
 // pictures, over whatever lies beneath the control.
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -83,8 +84,8 @@ class TGIFAnimator : public TImageControl {
   void ChangeDrawing();
   TRect DestinationRect(int ComposedWidth, int ComposedHeight) const;
   TBitmap& PaintBuffer();
-  void DrawComposedFrame(TCanvas& Target, const TBitmap& Composed, TColor TransparentColor);
-  void ComposedFrameFailed();
+  void DrawComposedFrame(TCanvas& Target, TBitmap& Composed, TColor TransparentColor);
+  void ComposedFrameFailed(std::exception_ptr Failure);
 
   bool FAnimate = false;
   bool FAutoSize = false;
@@ -107,7 +108,10 @@ class TGIFAnimator : public TImageControl {
   uint32_t FReportedFailureVersion = 0;
   bool FFailureReported = false;
   std::unique_ptr<TFrameComposer> FComposer;
+  // The paint buffer, kept while the control's size stays; each paint
+  // starts it from the stretch mode a new one has.
   std::unique_ptr<TBitmap> FBuffer;
+  int FBufferStretchMode = 0;
 };
 
 // Registers TGIFAnimator for stored layouts; later calls do nothing.

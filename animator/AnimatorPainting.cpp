@@ -1,0 +1,109 @@
+#include "animator/ComposeFrame.h"
+#include "animator/FrameComposer.h"
+#include "animator/GIFCtrl.h"
+#include "animator/TransparentDrawing.h"
+
+// TEMPORARY until animator/ParentBackground.h lands: nothing is painted beneath.
+#if __has_include("animator/ParentBackground.h")
+#include "animator/ParentBackground.h"
+#else
+static void PaintParentBackground(TControl&, TCanvas&) {}
+#endif
+
+void TGIFAnimator::Paint() {
+  {
+    TDrawingScope Scope(*this);
+    PaintImage();
+  }
+  // Only a form designer shows where an empty or see-through control lies.
+  if ((ComponentState() & csDesigning) && (FImage->Empty() || FImage->Transparent())) {
+    TCanvas& Target = Canvas();
+    Target.Pen().SetStyle(psDash);
+    Target.Brush().SetStyle(bsClear);
+    Target.Rectangle(0, 0, Width(), Height());
+  }
+}
+
+void TGIFAnimator::PaintImage() {
+  if (ClientWidth() <= 0 || ClientHeight() <= 0) return;
+  TBitmap& Buffer = PaintBuffer();
+  TCanvas& Target = Buffer.Canvas();
+  Target.Brush().SetStyle(bsSolid);
+  Target.Brush().SetColor(Color());
+  Target.FillRect(ClientRect());
+  const bool Empty = FImage->Empty();
+  if (Empty || FImage->Transparent()) PaintParentBackground(*this, Target);
+
+  std::exception_ptr Failure;
+  if (!Empty && FImage->ScreenWidth() > 0 && FImage->ScreenHeight() > 0) {
+    TColor TransparentColor = NoColor;
+    TBitmap* Composed = nullptr;
+    try {
+      Composed = &FComposer->Compose(*FImage, FFrameIndex, FPictureVersion, TransparentColor);
+    } catch (...) {
+      Failure = std::current_exception();
+    }
+    if (Composed != nullptr) {
+      try {
+        DrawComposedFrame(Target, *Composed, TransparentColor);
+      } catch (...) {
+        FComposer->Reset();
+        throw;
+      }
+    }
+  }
+  Canvas().Draw(0, 0, &Buffer);
+  if (Failure) ComposedFrameFailed(Failure);
+}
+
+// A frame that cannot be decoded would fail at every tick; the control shows
+// the background for it, stops, and lets the error reach the application's
+// error box once per picture.
+void TGIFAnimator::ComposedFrameFailed(std::exception_ptr Failure) {
+  std::exception_ptr StopFailure;
+  try {
+    SetAnimate(false);
+  } catch (...) {
+    StopFailure = std::current_exception();
+  }
+  if (!FFailureReported || FReportedFailureVersion != FPictureVersion) {
+    FFailureReported = true;
+    FReportedFailureVersion = FPictureVersion;
+    std::rethrow_exception(Failure);
+  }
+  if (StopFailure) std::rethrow_exception(StopFailure);
+}
+
+TBitmap& TGIFAnimator::PaintBuffer() {
+  if (!FBuffer || FBuffer->Width() != ClientWidth() || FBuffer->Height() != ClientHeight()) {
+    FBuffer = std::make_unique<TBitmap>();
+    FBuffer->SetSize(ClientWidth(), ClientHeight());
+    FBufferStretchMode = GetStretchBltMode(FBuffer->Canvas().Handle());
+  } else {
+    // A masked draw leaves its stretch mode behind; a new buffer would not have it.
+    SetStretchBltMode(FBuffer->Canvas().Handle(), FBufferStretchMode);
+  }
+  return *FBuffer;
+}
+
+TRect TGIFAnimator::DestinationRect(int ComposedWidth, int ComposedHeight) const {
+  if (FStretch) return ClientRect();
+  if (FCenter)
+    return Bounds((ClientWidth() - ComposedWidth) / 2, (ClientHeight() - ComposedHeight) / 2, ComposedWidth,
+                  ComposedHeight);
+  return Bounds(0, 0, ComposedWidth, ComposedHeight);
+}
+
+void TGIFAnimator::DrawComposedFrame(TCanvas& Target, TBitmap& Composed, TColor TransparentColor) {
+  const TRect R = DestinationRect(Composed.Width(), Composed.Height());
+  if (TransparentColor == NoColor || !FTransparent) {
+    Target.StretchDraw(R, &Composed);
+  } else {
+    DrawBitmapRectMasked(Target, R.Left, R.Top, R.Width(), R.Height(), Rect(0, 0, Composed.Width(), Composed.Height()),
+                         Composed, TransparentColor);
+  }
+}
+
+std::unique_ptr<TBitmap> TGIFAnimator::ComposeFrame(int Index, TColor& TransparentColor) {
+  return ::ComposeFrame(*FImage, Index, TransparentColor);
+}

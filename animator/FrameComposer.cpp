@@ -1,0 +1,135 @@
+#include "animator/FrameComposer.h"
+
+#include <algorithm>
+
+TFrameComposer::TFrameComposer() = default;
+
+TFrameComposer::~TFrameComposer() = default;
+
+void TFrameComposer::Reset() {
+  FValid = false;
+  FShown = -1;
+  FPatchRect = TRect{};
+}
+
+TBitmap& TFrameComposer::Compose(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor) {
+  const TKey Key{&Image,           PictureVersion,      Image.FrameIndex(), Image.Palette(),
+                 Image.ScreenWidth(), Image.ScreenHeight(), Image.Count()};
+  const bool Kept = FValid && Key == FKey && Index >= 0 && Index < Image.Count();
+  try {
+    if (Kept && Index == FShown) {
+      FLastStep = cpSame;
+    } else if (Kept && Index == FShown + 1) {
+      ComposeNext(Image);
+      FLastStep = cpNext;
+    } else {
+      ComposeFresh(Image, LastComposedFrame(Image, Index));
+      FKey = Key;
+      FLastStep = cpFresh;
+    }
+  } catch (...) {
+    Reset();
+    throw;
+  }
+  if (FBackground.Transparent != NoColor) TransparentColor = FBackground.Transparent;
+  return *FScreen;
+}
+
+void TFrameComposer::ComposeFresh(TGIFImage& Image, int Last) {
+  FValid = false;
+  const int Width = Image.ScreenWidth();
+  const int Height = Image.ScreenHeight();
+  if (!FScreen || FScreen->Width() != Width || FScreen->Height() != Height) {
+    FScreen = std::make_unique<TBitmap>();
+    FScreen->SetSize(Width, Height);
+  }
+  TCanvas& Canvas = FScreen->Canvas();
+  TScreenPalette Palette(Canvas, Image.Palette());
+  FBackground = ChooseScreenBackground(Image, Canvas);
+  FillWithBackground(Rect(0, 0, Width, Height));
+
+  const int Start = ClearingStart(Image, Last);
+  for (int I = Start; I < Last; ++I) {
+    TGIFFrame& Frame = *Image.Frames(I);
+    switch (Frame.DisposalMethod) {
+      case dmNone:
+      case dmLeave: DrawScreenFrame(Canvas, Frame); break;
+      case dmRestoreBackground:
+        if (I > Start) FillWithBackground(FrameRect(Frame));
+        break;
+      default: break;
+    }
+  }
+  DrawShown(Image, Last);
+  FShown = Last;
+  FValid = true;
+}
+
+// The screen of frame L holds Base(L) plus frame L; undoing frame L by its
+// disposal gives Base(L + 1), the screen the next frame is drawn over.
+void TFrameComposer::ComposeNext(TGIFImage& Image) {
+  TScreenPalette Palette(FScreen->Canvas(), Image.Palette());
+  DisposeShown(Image);
+  DrawShown(Image, FShown + 1);
+  ++FShown;
+}
+
+void TFrameComposer::DisposeShown(TGIFImage& Image) {
+  TGIFFrame& Shown = *Image.Frames(FShown);
+  // Frame 0 never counts as clearing; at 0 its own disposal does the same.
+  if (FShown >= 1 && IsFullScreenClearing(Shown, Image)) {
+    FillWithBackground(Rect(0, 0, FScreen->Width(), FScreen->Height()));
+    return;
+  }
+  switch (Shown.DisposalMethod) {
+    case dmNone:
+    case dmLeave: break;
+    case dmRestoreBackground: FillWithBackground(FrameRect(Shown)); break;
+    default: RestorePatch(); break;
+  }
+}
+
+void TFrameComposer::DrawShown(TGIFImage& Image, int Index) {
+  TGIFFrame& Frame = *Image.Frames(Index);
+  if (LeavesNoTrace(Frame.DisposalMethod)) {
+    SavePatch(ClipToScreen(FrameRect(Frame)));
+  } else {
+    FPatchRect = TRect{};
+  }
+  DrawScreenFrame(FScreen->Canvas(), Frame);
+}
+
+TRect TFrameComposer::ClipToScreen(const TRect& R) const {
+  TRect Clipped{std::max(R.Left, 0), std::max(R.Top, 0), std::min(R.Right, FScreen->Width()),
+                std::min(R.Bottom, FScreen->Height())};
+  if (Clipped.Right <= Clipped.Left || Clipped.Bottom <= Clipped.Top) return TRect{};
+  return Clipped;
+}
+
+// The patch bitmap only grows, so a run of restore-to-previous frames
+// allocates once.
+void TFrameComposer::SavePatch(const TRect& R) {
+  FPatchRect = R;
+  if (R.Width() <= 0 || R.Height() <= 0) return;
+  if (!FPatch || FPatch->Width() < R.Width() || FPatch->Height() < R.Height()) {
+    const int Width = std::max(R.Width(), FPatch ? FPatch->Width() : 0);
+    const int Height = std::max(R.Height(), FPatch ? FPatch->Height() : 0);
+    FPatch = std::make_unique<TBitmap>();
+    FPatch->SetSize(Width, Height);
+  }
+  BitBlt(FPatch->Canvas().Handle(), 0, 0, R.Width(), R.Height(), FScreen->Canvas().Handle(), R.Left, R.Top,
+         SRCCOPY);
+}
+
+void TFrameComposer::RestorePatch() {
+  const TRect& R = FPatchRect;
+  if (R.Width() <= 0 || R.Height() <= 0) return;
+  BitBlt(FScreen->Canvas().Handle(), R.Left, R.Top, R.Width(), R.Height(), FPatch->Canvas().Handle(), 0, 0,
+         SRCCOPY);
+}
+
+void TFrameComposer::FillWithBackground(const TRect& R) {
+  TCanvas& Canvas = FScreen->Canvas();
+  Canvas.Brush().SetColor(FBackground.Brush);
+  Canvas.FillRect(R);
+}

@@ -1,0 +1,145 @@
+#include "animator/GIFCtrl.h"
+
+#include "animator/FrameComposer.h"
+#include "platform/user/Messages.h"
+
+TGIFAnimator::TGIFAnimator(TComponent* AOwner)
+    : TImageControl(AOwner), FComposer(std::make_unique<TFrameComposer>()) {
+  FTimer = new TFrameTimer(this);
+  FImage = std::make_unique<TGIFImage>();
+  SetGraphic(FImage.get());
+  FImage->SetOnChange([this](TObject*) { HandleImageChange(); });
+  FAutoSize = true;
+  FLoop = true;
+  FTransparent = true;
+}
+
+TGIFAnimator::~TGIFAnimator() {
+  FOnStart = nullptr;
+  FOnStop = nullptr;
+  FOnChange = nullptr;
+  FOnFrameChanged = nullptr;
+  try {
+    SetAnimate(false);
+  } catch (...) {
+    // Stopping a timer and invalidating have nothing left to fail on the way out.
+  }
+  FImage->SetOnChange(nullptr);
+  SetGraphic(nullptr);
+  FImage.reset();
+}
+
+void TGIFAnimator::SetAnimate(bool Value) {
+  if (Value == FAnimate) return;
+  if (Value) {
+    FTimer->SetOnTimer([this](TObject*) { TimerTick(); });
+    FTimer->SetEnabled(true);
+    FAnimate = FTimer->Enabled();
+    DoStart();
+  } else {
+    FTimer->SetEnabled(false);
+    FTimer->SetOnTimer(nullptr);
+    FAnimate = false;
+    DoStop();
+    GraphicChanged();
+  }
+}
+
+void TGIFAnimator::SetAutoSize(bool Value) {
+  if (Value == FAutoSize) return;
+  FAutoSize = Value;
+  ApplyAutoSize();
+  GraphicChanged();
+}
+
+void TGIFAnimator::SetCenter(bool Value) {
+  if (Value == FCenter) return;
+  FCenter = Value;
+  ChangeDrawing();
+}
+
+void TGIFAnimator::SetStretch(bool Value) {
+  if (Value == FStretch) return;
+  FStretch = Value;
+  ChangeDrawing();
+}
+
+void TGIFAnimator::SetTransparent(bool Value) {
+  if (Value == FTransparent) return;
+  FTransparent = Value;
+  ChangeDrawing();
+}
+
+void TGIFAnimator::ChangeDrawing() {
+  GraphicChanged();
+  if (FAnimate) Repaint();
+}
+
+void TGIFAnimator::SetFrameIndex(int16_t Value) {
+  if (Value == FFrameIndex || Value >= FImage->Count() || Value < 0) return;
+  FFrameIndex = Value;
+  if (FImage->Count() > 0) FTimer->SetInterval(CurrentFrameInterval());
+  DoFrameChanged();
+  GraphicChanged();
+}
+
+void TGIFAnimator::SetImage(TPersistent* Value) { FImage->Assign(Value); }
+
+uint16_t TGIFAnimator::CurrentFrameInterval() const {
+  if (FFrameIndex < 0 || FFrameIndex >= FImage->Count() || FImage->Count() <= 1) return 0;
+  const uint16_t Interval = FImage->Frames(FFrameIndex)->AnimateInterval;
+  return Interval > 1 ? Interval : 1;
+}
+
+void TGIFAnimator::HandleImageChange() {
+  ++FPictureVersion;
+  FComposer->Reset();
+  ApplyAutoSize();
+  FFrameIndex = FImage->FrameIndex();
+  if (FFrameIndex >= 0 && FImage->Count() > 0) FTimer->SetInterval(CurrentFrameInterval());
+  DoChange();
+  GraphicChanged();
+}
+
+void TGIFAnimator::ApplyAutoSize() {
+  if ((ComponentState() & csLoading) || !FAutoSize || FImage->Empty()) return;
+  SetBounds(Left(), Top(), FImage->ScreenWidth(), FImage->ScreenHeight());
+}
+
+void TGIFAnimator::TimerTick() {
+  const int Count = FImage->Count();
+  if (!Visible() || Count <= 1) return;
+  FFrameIndex = static_cast<int16_t>(FFrameIndex < Count - 1 ? FFrameIndex + 1 : 0);
+  try {
+    DoFrameChanged();
+    Repaint();
+  } catch (...) {
+    if (FFrameIndex >= 0 && FFrameIndex < FImage->Count()) FTimer->SetInterval(CurrentFrameInterval());
+    throw;
+  }
+  if (FFrameIndex >= 0 && FFrameIndex < FImage->Count()) FTimer->SetInterval(CurrentFrameInterval());
+  if (!FLoop && FFrameIndex == 0) SetAnimate(false);
+}
+
+HPALETTE TGIFAnimator::GetPalette() { return FImage->Empty() ? nullptr : FImage->Palette(); }
+
+void TGIFAnimator::WndProc(TMessage& Message) {
+  TImageControl::WndProc(Message);
+  if (Message.Msg == WM_SIZE) ApplyAutoSize();
+}
+
+void TGIFAnimator::DoChange() {
+  if (FOnChange) FOnChange(this);
+}
+
+void TGIFAnimator::DoFrameChanged() {
+  if (FOnFrameChanged) FOnFrameChanged(this);
+}
+
+void TGIFAnimator::DoStart() {
+  if (FOnStart) FOnStart(this);
+}
+
+void TGIFAnimator::DoStop() {
+  if (FOnStop) FOnStop(this);
+}
