@@ -20,11 +20,13 @@ TRoundShape TRoundShape::Inset(int32_t Width) const {
 TRun TRoundShape::RunAt(int32_t Y) const {
   if (Y < FTop || Y >= FBottom || FRight <= FLeft) return TRun{};
   if (FCornerWidth == 0 || FCornerHeight == 0) return TRun{FLeft, FRight};
-  // Corner ellipse: centre of its box, radii half the box, in pixel centres.
-  const double RadiusX = FCornerWidth / 2.0;
-  const double RadiusY = FCornerHeight / 2.0;
-  const double UpperCentreY = FTop + RadiusY - 0.5;
-  const double LowerCentreY = FBottom - RadiusY - 0.5;
+  // Corner ellipse: centred on its box's middle pixel centre, with radii a
+  // quarter pixel short of half the box, so small ellipses get the classic
+  // rounded steps instead of square corners.
+  const double RadiusX = FCornerWidth / 2.0 - 0.25;
+  const double RadiusY = FCornerHeight / 2.0 - 0.25;
+  const double UpperCentreY = FTop + (FCornerHeight - 1) / 2.0;
+  const double LowerCentreY = FBottom - 1 - (FCornerHeight - 1) / 2.0;
   double DY = 0;
   if (Y < UpperCentreY)
     DY = UpperCentreY - Y;
@@ -33,8 +35,8 @@ TRun TRoundShape::RunAt(int32_t Y) const {
   if (DY > RadiusY) return TRun{};
   const double Ratio = DY / RadiusY;
   const double HalfWidth = RadiusX * std::sqrt(std::max(0.0, 1.0 - Ratio * Ratio));
-  const double LeftCentreX = FLeft + RadiusX - 0.5;
-  const double RightCentreX = FRight - RadiusX - 0.5;
+  const double LeftCentreX = FLeft + (FCornerWidth - 1) / 2.0;
+  const double RightCentreX = FRight - 1 - (FCornerWidth - 1) / 2.0;
   const auto Left = static_cast<int32_t>(std::ceil(LeftCentreX - HalfWidth - 1e-9));
   const auto Right = static_cast<int32_t>(std::floor(RightCentreX + HalfWidth + 1e-9)) + 1;
   return TRun{std::max(Left, FLeft), std::min(Right, FRight)};
