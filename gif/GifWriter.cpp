@@ -26,10 +26,20 @@ void WriteSubBlocks(TStream& Stream, const TStringList* Strings) {
   Stream.WriteByte(GifFormat::BlockTerminator);
 }
 
+// The fixed part as kept, but with the block size its kind always has (and,
+// for a graphic control extension, its zero terminator): the reader keeps
+// these bytes as found, and a file with a wrong block size (0xEE in some
+// files in the wild) would otherwise be written out unreadable.
 void WriteExtension(TStream& Stream, const TExtension& Extension) {
   Stream.WriteByte(GifFormat::ExtensionIntroducer);
   Stream.WriteByte(ExtensionLabel(Extension.Kind));
-  Stream.WriteBuffer(Extension.Fixed.Bytes, ExtensionFixedSize(Extension.Kind));
+  const int fixedSize = ExtensionFixedSize(Extension.Kind);
+  if (fixedSize > 0) {
+    TExtensionFixedPart fixed = Extension.Fixed;
+    fixed.Bytes[0] = static_cast<uint8_t>(fixedSize - (Extension.Kind == ekGraphicControl ? 2 : 1));
+    if (Extension.Kind == ekGraphicControl) fixed.GraphicControl.Terminator = GifFormat::BlockTerminator;
+    Stream.WriteBuffer(fixed.Bytes, fixedSize);
+  }
   // A graphic control extension is its fixed part alone, terminator included.
   if (Extension.Kind != ekGraphicControl) WriteSubBlocks(Stream, Extension.Data.get());
 }

@@ -103,6 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A transparent colour that is not in the table sets no flag.
         TControlCase{"colour not in table", 0, 0x123456, dmNone, {0x21, 0xF9, 4, 0x00, 0, 0, 0, 0}}));
 
+TEST(WriterLayout, AGraphicControlBlockSizeReadWrongIsWrittenAs4) {
+  // Files in the wild carry 0xEE there; the reader takes the six bytes
+  // anyway, the writer gives the block its true size.
+  TGIFImage image;
+  LoadImage(image, TwoByTwoWith(AfterGlobalTable, {0x21, 0xF9, 0xEE, 0x00, 10, 0, 0, 0}));
+  EXPECT_EQ(SaveImage(image), TwoByTwoWith(AfterGlobalTable, {0x21, 0xF9, 0x04, 0x00, 10, 0, 0, 0}));
+}
+
 TEST(WriterLayout, FrameExtensionsStandBeforeTheSeparatorInListOrder) {
   TGIFImage image;
   LoadImage(image, test::TwoByTwo87a);
