@@ -8,6 +8,9 @@
 
 int RunInfo(const TArguments& Args);
 int RunFrames(const TArguments& Args);
+int RunEncode(const TArguments& Args);
+int RunCopy(const TArguments& Args);
+int RunPaste(const TArguments& Args);
 
 namespace {
 
@@ -21,6 +24,9 @@ struct TCommand {
 const TCommand Commands[] = {
     {"info", "info FILE [--json]", RunInfo},
     {"frames", "frames FILE DIR", RunFrames},
+    {"encode", "encode OUT.gif IN.bmp [IN.bmp ...] [--method frequency|median-cut|levels-784|levels-666|mosaic|grey] [--delay MS] [--disposal N]", RunEncode},
+    {"copy", "copy FILE", RunCopy},
+    {"paste", "paste OUT.gif", RunPaste},
 };
 
 void PrintUsage() {
