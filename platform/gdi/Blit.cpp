@@ -43,26 +43,11 @@ void ReadSourceRow(const TBitmapObject& Source, const TAxisMap& XMap, int32_t X0
                    int32_t SY1, bool AndRuns, uint32_t* Values) {
   const int32_t* First = &XMap.First[static_cast<size_t>(X0 - XMap.Begin)];
   if (!XMap.Runs && SY1 == SY0 + 1) {
-    if (XMap.Identity) {
+    if (XMap.Identity)
       ReadPixelRow(Source, X0 + XMap.Shift, SY0, Count, Values);
-      return;
-    }
-    const uint8_t* Row = Source.Row(SY0);
-    switch (Source.FBitsPixel) {
-      case 8:
-        for (int I = 0; I < Count; ++I) Values[I] = Row[First[I]];
-        return;
-      case 32:
-        for (int I = 0; I < Count; ++I) {
-          uint32_t Value;
-          std::memcpy(&Value, Row + First[I] * 4, 4);
-          Values[I] = Value & 0x00FFFFFFu;
-        }
-        return;
-      default:
-        for (int I = 0; I < Count; ++I) Values[I] = ReadPixel(Source, First[I], SY0);
-        return;
-    }
+    else
+      ReadMappedRow(Source, First, SY0, Count, Values);
+    return;
   }
   const int32_t* Last = &XMap.Last[static_cast<size_t>(X0 - XMap.Begin)];
   for (int I = 0; I < Count; ++I) {
@@ -73,6 +58,52 @@ void ReadSourceRow(const TBitmapObject& Source, const TAxisMap& XMap, int32_t X0
         Combined = AndRuns ? (Combined & Value) : (Combined | Value);
       }
     Values[I] = Combined;
+  }
+}
+
+// The common transfers onto true colour in one pass per row: each
+// destination word from its source pixel through the table (or as it is),
+// combined with the destination by copy, AND, OR or XOR.
+// Columns null: the source columns run on from First.
+template <int SourceBits, int Op>
+void FusedRow(const uint8_t* SourceRow, const int32_t* Columns, int32_t First, const uint32_t* Table, uint32_t* Out,
+              int Count) {
+  for (int I = 0; I < Count; ++I) {
+    uint32_t Value = FetchPixel<SourceBits>(SourceRow, Columns != nullptr ? Columns[I] : First + I);
+    if constexpr (SourceBits <= 8) Value = Table[Value];
+    if constexpr (Op == 0xCC) Out[I] = Value;
+    if constexpr (Op == 0x88) Out[I] &= Value | 0xFF000000u;
+    if constexpr (Op == 0xEE) Out[I] |= Value;
+    if constexpr (Op == 0x66) Out[I] ^= Value;
+  }
+}
+
+using TFusedRow = void (*)(const uint8_t*, const int32_t*, int32_t, const uint32_t*, uint32_t*, int);
+
+template <int SourceBits>
+TFusedRow FusedRowFor(uint8_t Rop3) {
+  switch (Rop3) {
+    case 0xCC: return &FusedRow<SourceBits, 0xCC>;
+    case 0x88: return &FusedRow<SourceBits, 0x88>;
+    case 0xEE: return &FusedRow<SourceBits, 0xEE>;
+    case 0x66: return &FusedRow<SourceBits, 0x66>;
+    default: return nullptr;
+  }
+}
+
+// Null unless the transfer is one of the fused kinds.
+TFusedRow ChooseFusedRow(const TBitmapObject& Source, const TBitmapObject& Target, const TSourceConverter& Converter,
+                         uint8_t Rop3) {
+  if (Target.FBitsPixel != 32) return nullptr;
+  const bool Tabled = Converter.Table() != nullptr && Source.FBitsPixel <= 8;
+  const bool Plain = Converter.IsIdentity() && Source.FBitsPixel >= 24;
+  if (!Tabled && !Plain) return nullptr;
+  switch (Source.FBitsPixel) {
+    case 1: return FusedRowFor<1>(Rop3);
+    case 4: return FusedRowFor<4>(Rop3);
+    case 8: return FusedRowFor<8>(Rop3);
+    case 24: return FusedRowFor<24>(Rop3);
+    default: return FusedRowFor<32>(Rop3);
   }
 }
 
@@ -147,6 +178,9 @@ bool TransferBlock(HDC DestHandle, int X, int Y, int Width, int Height, HDC Sour
   const bool WordCopy = PlainCopy && Target->FBitsPixel == 32;
   const bool ByteCopy = PlainCopy && Target->FBitsPixel >= 8 && XMap.Identity;
   const int BytesPerPixel = Target->FBitsPixel / 8;
+  const TFusedRow Fused =
+      (UsesSource && !XMap.Runs && !YMap.Runs) ? ChooseFusedRow(*Source, *Target, *Converter, Rop3) : nullptr;
+  const uint32_t* FusedTable = (Fused != nullptr && Converter->Table() != nullptr) ? Converter->Table()->data() : nullptr;
   const uint32_t Mask = PixelMask(Target->FBitsPixel);
 
   std::vector<uint32_t> S, P, D;
@@ -161,11 +195,25 @@ bool TransferBlock(HDC DestHandle, int X, int Y, int Width, int Height, HDC Sour
     P.resize(static_cast<size_t>(Count));
     D.resize(static_cast<size_t>(Count));
     int32_t PreviousSourceRow = -1;
+    const bool BlockCopy = ByteCopy && YMap.Identity && X0 == 0 && X1 == Target->FWidth &&
+                           Source->FWidth == Target->FWidth && Source->FStride == Target->FStride &&
+                           XMap.Shift == 0;
     for (int32_t Row = Y0; Row < Y1; ++Row) {
       int32_t SY0 = 0, SY1 = 0;
       if (UsesSource) {
         SY0 = YMap.First[static_cast<size_t>(Row - YMap.Begin)];
         SY1 = YMap.Last[static_cast<size_t>(Row - YMap.Begin)];
+      }
+      if (BlockCopy) {
+        // Whole rows in the same layout: one copy for the entire block.
+        const uint8_t* From = Source->Row(SY0);
+        uint8_t* To = Target->Row(Row);
+        if (Target->FStride < 0) {
+          From = Source->Row(SY0 + (Y1 - Y0) - 1);
+          To = Target->Row(Y1 - 1);
+        }
+        std::memcpy(To, From, Target->RowBytes() * static_cast<size_t>(Y1 - Y0));
+        break;
       }
       if (WordCopy || ByteCopy) {
         uint8_t* Out = Target->Row(Row) + static_cast<ptrdiff_t>(X0) * BytesPerPixel;
@@ -185,9 +233,18 @@ bool TransferBlock(HDC DestHandle, int X, int Y, int Width, int Height, HDC Sour
         PreviousSourceRow = SY0;
         continue;
       }
+      if (Fused != nullptr) {
+        Fused(Source->Row(SY0), XMap.Identity ? nullptr : &XMap.First[static_cast<size_t>(X0 - XMap.Begin)],
+              X0 + XMap.Shift, FusedTable, reinterpret_cast<uint32_t*>(Target->Row(Row)) + X0, Count);
+        continue;
+      }
       if (UsesSource) {
         ReadSourceRow(*Source, XMap, X0, Count, SY0, SY1, AndRuns, S.data());
         Converter->Convert(S.data(), Count);
+      }
+      if (Rop3 == 0xCC) {
+        WritePixelRow(*Target, X0, Row, Count, S.data());
+        continue;
       }
       if (UsesPattern) Pattern.FillRow(X0, Row, Count, P.data());
       if (UsesDest) ReadPixelRow(*Target, X0, Row, Count, D.data());

@@ -64,6 +64,26 @@ inline uint32_t PixelMask(int BitsPixel) {
   return BitsPixel >= 24 ? 0x00FFFFFFu : ((1u << BitsPixel) - 1);
 }
 
+// One pixel of a row of the given depth.
+template <int Bits>
+inline uint32_t FetchPixel(const uint8_t* Row, int X) {
+  if constexpr (Bits == 1) return (Row[X >> 3] >> (7 - (X & 7))) & 1;
+  if constexpr (Bits == 4) return (X & 1) ? (Row[X >> 1] & 0x0F) : (Row[X >> 1] >> 4);
+  if constexpr (Bits == 8) return Row[X];
+  if constexpr (Bits == 24) {
+    const uint8_t* P = Row + X * 3;
+    return static_cast<uint32_t>(P[0]) | (static_cast<uint32_t>(P[1]) << 8) | (static_cast<uint32_t>(P[2]) << 16);
+  }
+  if constexpr (Bits == 32) {
+    uint32_t Value;
+    std::memcpy(&Value, Row + X * 4, 4);
+    return Value & 0x00FFFFFFu;
+  }
+  return 0;
+}
+
 // Count pixel values from (X, Y) to the right into Values.
 void ReadPixelRow(const TBitmapObject& Bitmap, int X, int Y, int Count, uint32_t* Values);
+// Values of row Y at the columns Columns[0 .. Count).
+void ReadMappedRow(const TBitmapObject& Bitmap, const int32_t* Columns, int Y, int Count, uint32_t* Values);
 void WritePixelRow(const TBitmapObject& Bitmap, int X, int Y, int Count, const uint32_t* Values);

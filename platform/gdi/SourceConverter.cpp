@@ -60,7 +60,8 @@ void TSourceConverter::Convert(uint32_t* Values, int Count) {
   switch (FKind) {
     case ckIdentity: return;
     case ckTable:
-      for (int I = 0; I < Count; ++I) Values[I] = Values[I] < FTable.size() ? FTable[Values[I]] : 0;
+      // Tables have 2^depth entries and values are depth bits wide.
+      for (int I = 0, Mask = static_cast<int>(FTable.size()) - 1; I < Count; ++I) Values[I] = FTable[Values[I] & Mask];
       return;
     case ckToMonochrome:
       for (int I = 0; I < Count; ++I) Values[I] = Values[I] == FBackPixel ? 1 : 0;

@@ -15,6 +15,8 @@ class TSourceConverter {
                    const TDeviceContext& SourceDC, const TBitmapObject& Source);
 
   bool IsIdentity() const { return FKind == ckIdentity; }
+  // The value of every source pixel value, when the conversion is a table.
+  const std::vector<uint32_t>* Table() const { return FKind == ckTable ? &FTable : nullptr; }
   void Convert(uint32_t* Values, int Count);
 
  private:
