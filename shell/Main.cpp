@@ -1,0 +1,34 @@
+// Program entry: the saver with "/S", the configuration dialog otherwise.
+#include "animator/GIFCtrl.h"
+#include "gif/GIFImg.h"
+#include "platform/controls/Application.h"
+#include "platform/controls/ControlClasses.h"
+#include "platform/kernel/TaskStartup.h"
+#include "platform/pack/FrameTimer.h"
+#include "platform/user/WindowSystem.h"
+#include "shell/CfgFrm.h"
+#include "shell/SaverMode.h"
+#include "shell/ScrnFrm.h"
+
+int main(int argc, char** argv) {
+  InitTask(argc, argv);
+  RegisterGIFImageUnit();
+  RegisterControlClasses();
+  RegisterFrameTimerClass();
+  RegisterGIFAnimatorClass();
+
+  if (HasPreviousInstance()) return 0;
+
+  InitWindowSystem();
+  if (IsSaverParameter(ParamStr(1))) {
+    Application->CreateForm(ScrnFrm);
+    Application->CreateForm(CfgFrm);
+  } else {
+    Application->CreateForm(CfgFrm);
+    Application->CreateForm(ScrnFrm);
+  }
+  Application->Run();
+  Application->DestroyForms();
+  ShutdownWindowSystem();
+  return 0;
+}
