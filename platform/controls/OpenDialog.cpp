@@ -8,6 +8,7 @@
 
 #include "platform/controls/Application.h"
 #include "platform/controls/Button.h"
+#include "platform/controls/DrawingTools.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/Label.h"
 #include "platform/controls/ListBox.h"
@@ -187,7 +188,13 @@ class TOpenDialogForm : public TForm {
     std::sort(files.begin(), files.end(), LessIgnoringCase);
     FFolders->SetItems(folders);
     FFiles->SetItems(files);
-    FFolderLabel->SetCaption(FFolder.string());
+    // A long path shows its end, where the folder's own name is.
+    const std::string path = FFolder.string();
+    HDC dc = CreateDisplayDC();
+    const SIZE extent = MeasureText(dc, FFolderLabel->Font(), path);
+    DeleteDC(dc);
+    FFolderLabel->SetAlignment(extent.cx > FFolderLabel->Width() ? taRightJustify : taLeftJustify);
+    FFolderLabel->SetCaption(path);
   }
 
   void ChangeFolder(const fs::path& Folder) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "HeadlessApplication.h"
 #include "platform/controls/Bevel.h"
 #include "platform/controls/Edit.h"
@@ -136,6 +139,52 @@ TEST_F(PaintingTest, LoweredBevelIsDarkAboveAndLightBelow) {
   EXPECT_EQ(At(10, 30), Rgb(0x80, 0x80, 0x80));
   EXPECT_EQ(At(30, 49), Rgb(0xFF, 0xFF, 0xFF));
   EXPECT_EQ(At(59, 30), Rgb(0xFF, 0xFF, 0xFF));
+}
+
+// Fails on its first paint, as a control over a picture that cannot be decoded.
+class TFailingSwatch : public TSwatch {
+ public:
+  using TSwatch::TSwatch;
+
+ protected:
+  void Paint() override {
+    if (++Failures == 1) throw EInvalidGraphicOperation("GIF encoded data is corrupt");
+    TSwatch::Paint();
+  }
+  int Failures = 0;
+};
+
+TEST_F(PaintingTest, FailingPaintIsShownAndTheOtherControlsStillPaint) {
+  auto* failing = new TFailingSwatch(Form, clRed);
+  failing->SetParent(Form);
+  failing->SetBounds(10, 10, 40, 40);
+  TSwatch* above = Swatch(Form, clBlue, 60, 10, 40, 40);
+  Form->Show();
+  Pump();
+  EXPECT_EQ(Application->ShownMessages(), (std::vector<std::string>{"GIF encoded data is corrupt"}));
+  EXPECT_EQ(above->Paints, 1);
+  EXPECT_EQ(At(70, 20), Rgb(0, 0, 0xFF));
+  // the paint was taken away, so it does not fail again and again by itself
+  Pump();
+  EXPECT_EQ(Application->ShownMessages().size(), 1u);
+  failing->Invalidate();
+  Pump();
+  EXPECT_EQ(At(20, 20), Rgb(0xFF, 0, 0));
+}
+
+TEST_F(PaintingTest, TransparentLabelShowsWhatLiesBeneath) {
+  Swatch(Form, clLime, 0, 0, 200, 150);
+  auto* label = new TLabel(Form);
+  label->SetParent(Form);
+  label->SetBounds(10, 10, 100, 20);
+  label->SetCaption("x");
+  label->SetColor(clRed);
+  Form->Show();
+  Pump();
+  EXPECT_EQ(At(90, 15), Rgb(0xFF, 0, 0));  // opaque: the label's colour
+  label->SetTransparent(true);
+  Pump();
+  EXPECT_EQ(At(90, 15), Rgb(0, 0xFF, 0));
 }
 
 // Where the dark pixels of a label's text lie, by column range.
