@@ -9,7 +9,8 @@ void TGIFFrame::NewBitmap() {
 
 // A bitmap left empty (never decoded, cancelled, or data without pixels)
 // tries again at every call. A failed decode leaves an empty bitmap, never a
-// half-loaded one.
+// half-loaded one. A frame of width or height 0 is still decoded, for its
+// errors, but has no pixels to load: its bitmap stays empty.
 TBitmap* TGIFFrame::GetBitmap() {
   if (FBitmap && !FBitmap->Empty()) return FBitmap.get();
   NewBitmap();
@@ -17,7 +18,7 @@ TBitmap* TGIFFrame::GetBitmap() {
   try {
     TMemoryStream Stream;
     DecodeToDIBStream(Stream);
-    FBitmap->LoadFromStream(Stream);
+    if (FItem->Width > 0 && FItem->Height > 0) FBitmap->LoadFromStream(Stream);
   } catch (const EAbort&) {
     NewBitmap();
   } catch (...) {
