@@ -17,6 +17,13 @@ uint32_t PlainGIFFormat() {
   return format;
 }
 
+// Data of Format only when the owner lists it: some owners (xclip) answer a
+// request for any format with whatever they hold.
+std::optional<std::vector<uint8_t>> OfferedData(uint32_t Format) {
+  if (!IsClipboardFormatAvailable(Format)) return std::nullopt;
+  return GetClipboardData(Format);
+}
+
 bool EveryFrameHasData(const TGIFImage& Image) {
   for (int i = 0; i < Image.Count(); ++i) {
     const TGIFItem* item = Image.Frames(i)->Item();
@@ -48,7 +55,7 @@ void TGIFImage::SaveToClipboardFormat(uint32_t& Format, std::vector<uint8_t>& Da
 }
 
 void TGIFImage::LoadFromClipboardFormat(uint32_t Format, const std::vector<uint8_t>& Data, HPALETTE APalette) {
-  if (std::optional<std::vector<uint8_t>> block = GetClipboardData(GIFClipboardFormat())) {
+  if (std::optional<std::vector<uint8_t>> block = OfferedData(GIFClipboardFormat())) {
     TMemoryStream stream;
     stream.WriteBuffer(block->data(), static_cast<int64_t>(block->size()));
     stream.SetPosition(0);
@@ -57,7 +64,7 @@ void TGIFImage::LoadFromClipboardFormat(uint32_t Format, const std::vector<uint8
     ReadStream(size, stream, false);
     if (Count() > 0) {
       FFrameIndex = 0;
-      if (std::optional<std::vector<uint8_t>> bitmap = GetClipboardData(StandardBitmapFormat)) {
+      if (std::optional<std::vector<uint8_t>> bitmap = OfferedData(StandardBitmapFormat)) {
         TGIFFrame* first = Frames(0);
         first->NewBitmap();
         first->Bitmap()->LoadFromClipboardFormat(StandardBitmapFormat, *bitmap, APalette);
@@ -65,7 +72,7 @@ void TGIFImage::LoadFromClipboardFormat(uint32_t Format, const std::vector<uint8
     }
     return;
   }
-  if (std::optional<std::vector<uint8_t>> plain = GetClipboardData(PlainGIFFormat())) {
+  if (std::optional<std::vector<uint8_t>> plain = OfferedData(PlainGIFFormat())) {
     TMemoryStream stream;
     stream.WriteBuffer(plain->data(), static_cast<int64_t>(plain->size()));
     stream.SetPosition(0);

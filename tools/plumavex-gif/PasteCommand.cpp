@@ -17,7 +17,9 @@ int RunPaste(const TArguments& Args) {
     TGIFImage Image;
     if (IsClipboardFormatAvailable(GIFClipboardFormat()) || IsClipboardFormatAvailable(PlainGIF)) {
       Image.LoadFromClipboardFormat(GIFClipboardFormat(), {}, nullptr);
-    } else if (std::optional<std::vector<uint8_t>> Bitmap = GetClipboardData(StandardBitmapFormat)) {
+    } else if (std::optional<std::vector<uint8_t>> Bitmap = IsClipboardFormatAvailable(StandardBitmapFormat)
+                                                                 ? GetClipboardData(StandardBitmapFormat)
+                                                                 : std::nullopt) {
       Image.LoadFromClipboardFormat(StandardBitmapFormat, *Bitmap, nullptr);
     } else {
       ReportFailure(Output, "the clipboard holds no picture");
