@@ -30,6 +30,12 @@ std::vector<TPeerColor> ColorsOf(const ColorMapObject* Map) {
   return colors;
 }
 
+// giflib has no text for some of its codes.
+std::string ErrorText(int Code) {
+  const char* text = GifErrorString(Code);
+  return text != nullptr ? text : "giflib error " + std::to_string(Code);
+}
+
 }  // namespace
 
 TPeerGif DecodeWithGifLib(const std::vector<uint8_t>& Bytes) {
@@ -38,12 +44,12 @@ TPeerGif DecodeWithGifLib(const std::vector<uint8_t>& Bytes) {
   int error = 0;
   GifFileType* file = DGifOpen(&source, ReadFromVector, &error);
   if (file == nullptr) {
-    result.Error = GifErrorString(error);
+    result.Error = ErrorText(error);
     return result;
   }
   // giflib deinterlaces when it slurps, so the rows come in picture order.
   if (DGifSlurp(file) != GIF_OK) {
-    result.Error = GifErrorString(file->Error);
+    result.Error = ErrorText(file->Error);
     DGifCloseFile(file, &error);
     return result;
   }
