@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "AnimatorFixture.h"
+#include "platform/classes/Exceptions.h"
+
+using namespace animtest;
+
+namespace {
+
+using AnimatorTimer = AnimatorTest;
+
+TEST_F(AnimatorTimer, EachFrameStaysForItsOwnDisplayTime) {
+  // 100 ms, 0 ms (runs at 1 ms), 250 ms, then 100 ms again for frame 0.
+  auto* Animator = MakeAnimator(TimedGif({10, 0, 25}));
+  Form->Show();
+  Watch(*Animator);
+  EXPECT_EQ(Animator->Timer()->Interval(), 100);
+  Animator->SetAnimate(true);
+  Advance(451);
+  EXPECT_EQ(Frames, (std::vector<TFrameEvent>{{100, 1}, {101, 2}, {351, 0}, {451, 1}}));
+  EXPECT_EQ(Animator->Timer()->Interval(), 1);
+}
+
+TEST_F(AnimatorTimer, OneFramePictureStandsStill) {
+  auto* Animator = MakeAnimator(TimedGif({10}));
+  Form->Show();
+  Watch(*Animator);
+  Animator->SetAnimate(true);
+  EXPECT_TRUE(Animator->Animate());
+  EXPECT_EQ(Animator->Timer()->Interval(), 0);
+  Advance(3000);
+  EXPECT_TRUE(Frames.empty());
+  EXPECT_EQ(Animator->FrameIndex(), 0);
+  EXPECT_EQ(Starts.size(), 1u);
+}
+
+TEST_F(AnimatorTimer, LoopOffPlaysOnePassAndStopsOnTheFirstFrame) {
+  auto* Animator = MakeAnimator(TimedGif({10, 10, 10}));
+  Form->Show();
+  Watch(*Animator);
+  Animator->SetLoop(false);
+  Animator->SetAnimate(true);
+  Advance(1000);
+  EXPECT_EQ(Frames, (std::vector<TFrameEvent>{{100, 1}, {200, 2}, {300, 0}}));
+  EXPECT_EQ(Stops, (std::vector<uint32_t>{300}));
+  EXPECT_FALSE(Animator->Animate());
+  EXPECT_EQ(Animator->FrameIndex(), 0);
+}
+
+TEST_F(AnimatorTimer, HiddenControlTicksWithoutMoving) {
+  auto* Animator = MakeAnimator(TimedGif({10, 10}));
+  Form->Show();
+  Watch(*Animator);
+  Animator->SetAnimate(true);
+  Animator->Hide();
+  Advance(500);
+  EXPECT_TRUE(Frames.empty());
+  EXPECT_TRUE(Animator->Timer()->Running());
+  Animator->Show();
+  Advance(100);
+  EXPECT_EQ(Frames, (std::vector<TFrameEvent>{{600, 1}}));
+}
+
+TEST_F(AnimatorTimer, TurningAnimateOnTwiceStartsOnce) {
+  auto* Animator = MakeAnimator(TimedGif({10, 10}));
+  Watch(*Animator);
+  Animator->SetAnimate(true);
+  Animator->SetAnimate(true);
+  EXPECT_EQ(Starts.size(), 1u);
+  Animator->SetAnimate(false);
+  Animator->SetAnimate(false);
+  EXPECT_EQ(Stops.size(), 1u);
+  EXPECT_FALSE(Animator->Timer()->Running());
+}
+
+TEST_F(AnimatorTimer, DestroyingARunningControlFiresNoStop) {
+  auto* Animator = MakeAnimator(TimedGif({10, 10}));
+  Watch(*Animator);
+  Animator->SetAnimate(true);
+  delete Animator;
+  EXPECT_TRUE(Stops.empty());
+  Advance(300);  // its timer went with it
+}
+
+TEST_F(AnimatorTimer, FrameIndexOutsideThePictureOrUnchangedDoesNothing) {
+  auto* Animator = MakeAnimator(TimedGif({10, 20, 30}));
+  Form->Show();
+  Pump();
+  Watch(*Animator);
+  const int Paints = Animator->Paints;
+  for (int Value : {0, 3, -1, 200}) Animator->SetFrameIndex(static_cast<int16_t>(Value));
+  Pump();
+  EXPECT_TRUE(Frames.empty());
+  EXPECT_EQ(Animator->FrameIndex(), 0);
+  EXPECT_EQ(Animator->Paints, Paints);
+  Animator->SetFrameIndex(2);
+  EXPECT_EQ(Frames, (std::vector<TFrameEvent>{{0, 2}}));
+  EXPECT_EQ(Animator->Timer()->Interval(), 300);
+}
+
+TEST_F(AnimatorTimer, EmptyPictureRefusesEveryFrameIndex) {
+  auto* Animator = MakeAnimator({});
+  Watch(*Animator);
+  Animator->SetFrameIndex(1);
+  Animator->SetFrameIndex(-1);
+  EXPECT_TRUE(Frames.empty());
+  EXPECT_EQ(Animator->FrameIndex(), 0);
+}
+
+TEST_F(AnimatorTimer, SettersGivenTheCurrentValueFireAndPaintNothing) {
+  auto* Animator = MakeAnimator(TimedGif({10, 10}));
+  Form->Show();
+  Animator->SetAnimate(true);
+  Pump();
+  Watch(*Animator);
+  const int Paints = Animator->Paints;
+  Animator->SetCenter(false);
+  Animator->SetStretch(false);
+  Animator->SetTransparent(true);
+  Animator->SetAutoSize(true);
+  Animator->SetAnimate(true);
+  Pump();
+  EXPECT_EQ(Animator->Paints, Paints);
+  EXPECT_TRUE(Frames.empty() && Starts.empty() && Stops.empty());
+  // A real change while animating repaints at once.
+  Animator->SetCenter(true);
+  EXPECT_EQ(Animator->Paints, Paints + 1);
+}
+
+TEST_F(AnimatorTimer, APictureChangeTakesItsSizeFrameAndTiming) {
+  auto* Animator = MakeAnimator({});
+  Watch(*Animator);
+  EXPECT_EQ(Animator->Width(), 105);
+  LoadGif(*Animator->Image(), TimedGif({7, 10}, 30, 20));
+  EXPECT_EQ(Changes, 1);
+  EXPECT_EQ(Animator->Width(), 30);
+  EXPECT_EQ(Animator->Height(), 20);
+  EXPECT_EQ(Animator->FrameIndex(), 0);
+  EXPECT_EQ(Animator->Timer()->Interval(), 70);
+
+  Animator->SetAutoSize(false);
+  Animator->SetBounds(0, 0, 50, 50);
+  LoadGif(*Animator->Image(), TimedGif({5, 10}, 8, 8));
+  EXPECT_EQ(Animator->Width(), 50);
+  EXPECT_EQ(Changes, 2);
+  // AutoSize coming back takes the picture's size at once, and keeps to it.
+  Animator->SetAutoSize(true);
+  EXPECT_EQ(Animator->Width(), 8);
+  Animator->SetBounds(0, 0, 60, 60);
+  EXPECT_EQ(Animator->Width(), 8);
+}
+
+TEST_F(AnimatorTimer, AutoSizeWaitsWhileTheControlIsLoading) {
+  auto* Animator = MakeAnimator({});
+  Animator->SetComponentState(Animator->ComponentState() | csLoading);
+  LoadGif(*Animator->Image(), TimedGif({7, 10}, 30, 20));
+  EXPECT_EQ(Animator->Width(), 105);
+  EXPECT_EQ(Animator->FrameIndex(), 0);
+}
+
+TEST_F(AnimatorTimer, AnimateStaysOffWhenNoTimerIsLeft) {
+  auto* Animator = MakeAnimator(TimedGif({10, 10}));
+  Watch(*Animator);
+  SetTimerLimit(0);
+  EXPECT_THROW(Animator->SetAnimate(true), EOutOfResources);
+  EXPECT_FALSE(Animator->Animate());
+  EXPECT_TRUE(Starts.empty());
+}
+
+TEST_F(AnimatorTimer, StartingBeforeThePictureArrivesRunsAtTheDefaultSecond) {
+  auto* Animator = MakeAnimator({});
+  Form->Show();
+  Watch(*Animator);
+  Animator->SetAnimate(true);
+  EXPECT_EQ(Animator->Timer()->Interval(), 1000);
+  LoadGif(*Animator->Image(), TimedGif({10, 10}));
+  Advance(250);
+  EXPECT_EQ(Frames, (std::vector<TFrameEvent>{{100, 1}, {200, 0}}));
+}
+
+}  // namespace
