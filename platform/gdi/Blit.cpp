@@ -130,6 +130,10 @@ bool TransferBlock(HDC DestHandle, int X, int Y, int Width, int Height, HDC Sour
   }
   TBitmapObject* Target = Dest->Target();
   if (Target == nullptr || Width == 0 || Height == 0) return true;
+  Width = ClampCoordinate(Width);
+  Height = ClampCoordinate(Height);
+  SrcWidth = ClampCoordinate(SrcWidth);
+  SrcHeight = ClampCoordinate(SrcHeight);
   if (UsesSource && (SrcWidth == 0 || SrcHeight == 0)) return true;
 
   const TPattern Pattern(*Dest, Dest->FState.Brush.get(), *Target);

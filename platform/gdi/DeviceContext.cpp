@@ -58,14 +58,21 @@ bool TDeviceContext::HasPalette() const {
   return FState.Palette && FState.Palette != StockPalette();
 }
 
+// Coordinates stay within +-2^29, far beyond any bitmap, so sums of a
+// coordinate and an extent never overflow.
+int32_t ClampCoordinate(int64_t Value) {
+  constexpr int64_t Limit = int64_t{1} << 29;
+  return static_cast<int32_t>(std::clamp(Value, -Limit, Limit));
+}
+
 POINT TDeviceContext::ToDevice(int X, int Y) const {
-  return POINT{X - FState.WindowOrg.x + FState.ViewportOrg.x,
-               Y - FState.WindowOrg.y + FState.ViewportOrg.y};
+  return POINT{ClampCoordinate(int64_t{X} - FState.WindowOrg.x + FState.ViewportOrg.x),
+               ClampCoordinate(int64_t{Y} - FState.WindowOrg.y + FState.ViewportOrg.y)};
 }
 
 POINT TDeviceContext::ToTarget(POINT Device) const {
   const POINT Origin = DeviceOrigin();
-  return POINT{Device.x + Origin.x, Device.y + Origin.y};
+  return POINT{ClampCoordinate(int64_t{Device.x} + Origin.x), ClampCoordinate(int64_t{Device.y} + Origin.y)};
 }
 
 std::vector<RECT> TDeviceContext::TargetClip() const {

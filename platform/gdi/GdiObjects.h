@@ -112,6 +112,9 @@ class TDeviceContext final : public TGdiDC {
   std::vector<RECT> TargetClip() const;
 };
 
+// A coordinate limited to +-2^29.
+int32_t ClampCoordinate(int64_t Value);
+
 // The handle table. Every entry point looks its handles up here, so dead or
 // foreign handles make calls fail instead of reaching freed memory.
 void RegisterObject(std::shared_ptr<TGdiObject> Object);

@@ -30,7 +30,9 @@ RECT TargetRect(const TSpanPainter& Painter, const RECT& Logical) {
 }
 
 void FillWithPattern(TSpanPainter& Painter, const RECT& Rect, const TPattern& Pattern, uint8_t Rop3) {
-  for (int Y = Rect.top; Y < Rect.bottom; ++Y) Painter.FillPattern(Y, Rect.left, Rect.right, Pattern, Rop3);
+  const int32_t To = std::min(Rect.bottom, Painter.EndRow());
+  for (int Y = std::max(Rect.top, Painter.FirstRow()); Y < To; ++Y)
+    Painter.FillPattern(Y, Rect.left, Rect.right, Pattern, Rop3);
 }
 
 // Outline and interior of a round shape: the outline is what the shape
@@ -50,7 +52,8 @@ void DrawRoundShape(HDC DC, int Left, int Top, int Right, int Bottom, int Corner
   const TRoundShape Outer(Box.left - Outward, Box.top - Outward, Box.right + Outward, Box.bottom + Outward,
                           CornerWidth + 2 * Outward, CornerHeight + 2 * Outward);
   const TRoundShape Inner = Outer.Inset(Width);
-  for (int Y = Outer.Top(); Y < Outer.Bottom(); ++Y) {
+  const int32_t EndRow = std::min(Outer.Bottom(), Painter.EndRow());
+  for (int Y = std::max(Outer.Top(), Painter.FirstRow()); Y < EndRow; ++Y) {
     const TRun Run = Outer.RunAt(Y);
     if (Run.Empty()) continue;
     const TRun Hole = Inner.RunAt(Y);
@@ -185,7 +188,7 @@ bool Polygon(HDC DC, const POINT* Points, int Count) {
     }
     // Alternate filling, sampled at pixel centres.
     std::vector<double> Crossings;
-    for (int Y = Top; Y < Bottom; ++Y) {
+    for (int Y = std::max(Top, Painter.FirstRow()); Y < std::min(Bottom, Painter.EndRow()); ++Y) {
       const double SampleY = Y + 0.5;
       Crossings.clear();
       for (size_t I = 0; I < Vertices.size(); ++I) {

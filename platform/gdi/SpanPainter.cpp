@@ -5,7 +5,20 @@
 #include "platform/gdi/PixelRows.h"
 #include "platform/gdi/RopRow.h"
 
-TSpanPainter::TSpanPainter(const TDeviceContext& DC) : FDC(DC), FTarget(DC.Target()), FClip(DC.TargetClip()) {}
+TSpanPainter::TSpanPainter(const TDeviceContext& DC) : FDC(DC), FTarget(DC.Target()), FClip(DC.TargetClip()) {
+  const RECT Box = ClipBox();
+  FFirstRow = Box.top;
+  FEndRow = Box.bottom;
+}
+
+RECT TSpanPainter::ClipBox() const {
+  if (FClip.empty()) return RECT{};
+  RECT Box = FClip.front();
+  for (const RECT& Piece : FClip)
+    Box = MakeRect(std::min(Box.left, Piece.left), std::min(Box.top, Piece.top), std::max(Box.right, Piece.right),
+                   std::max(Box.bottom, Piece.bottom));
+  return Box;
+}
 
 template <class TFill>
 void TSpanPainter::Paint(int Y, int X0, int X1, uint8_t Rop3, TFill FillPatternRow, const TPattern* Mask) {
@@ -45,5 +58,6 @@ void TSpanPainter::FillSolid(int Y, int X0, int X1, uint32_t Pixel, uint8_t Rop3
 }
 
 void TSpanPainter::FillRect(const RECT& Rect, uint32_t Pixel, uint8_t Rop3) {
-  for (int Y = Rect.top; Y < Rect.bottom; ++Y) FillSolid(Y, Rect.left, Rect.right, Pixel, Rop3);
+  const int32_t To = std::min(Rect.bottom, FEndRow);
+  for (int Y = std::max(Rect.top, FFirstRow); Y < To; ++Y) FillSolid(Y, Rect.left, Rect.right, Pixel, Rop3);
 }

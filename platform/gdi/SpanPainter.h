@@ -13,6 +13,11 @@ class TSpanPainter {
 
   bool CanPaint() const { return FTarget != nullptr && !FClip.empty(); }
   const TBitmapObject& Target() const { return *FTarget; }
+  // The rows that can be painted at all: loops over shapes stay within them.
+  int32_t FirstRow() const { return FFirstRow; }
+  int32_t EndRow() const { return FEndRow; }
+  // The bounding box of the clip, target coordinates.
+  RECT ClipBox() const;
   // Logical point -> target pixel.
   POINT Map(int X, int Y) const { return FDC.ToTarget(FDC.ToDevice(X, Y)); }
 
@@ -29,4 +34,6 @@ class TSpanPainter {
   TBitmapObject* FTarget;
   std::vector<RECT> FClip;
   std::vector<uint32_t> FP, FS, FD, FOld;
+  int32_t FFirstRow = 0;
+  int32_t FEndRow = 0;
 };

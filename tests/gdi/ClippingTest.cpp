@@ -135,3 +135,40 @@ TEST(Clipping, SurfaceContextDrawsOnlyInItsBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Callers pass "everything" as huge rectangles and lines; they must paint
+// what is visible and return at once instead of walking billions of rows.
+TEST(Clipping, AbsurdCoordinatesPaintWhatIsVisibleAndFinish) {
+  TCanvasFixture Canvas(3, 2);
+  HBRUSH One = CreateSolidBrush(RGB(1, 0, 0));
+  const RECT Huge{-2000000000, -2000000000, 2000000000, 2000000000};
+  EXPECT_EQ(FillRect(Canvas.DC(), &Huge, One), 1);
+  EXPECT_EQ(Canvas.Pixels(), std::vector<uint32_t>(6, F));
+  Canvas.Fill(0);
+  HPEN Wide = CreatePen(PS_SOLID, 2000000000, RGB(1, 0, 0));
+  SelectObject(Canvas.DC(), Wide);
+  SelectObject(Canvas.DC(), One);
+  EXPECT_TRUE(Ellipse(Canvas.DC(), -2000000000, -2000000000, 2000000000, 2000000000));
+  EXPECT_TRUE(Rectangle(Canvas.DC(), -2000000000, -2000000000, 2000000000, 2000000000));
+  SelectObject(Canvas.DC(), GetStockObject(BLACK_PEN));
+  DeleteObject(Wide);
+  HPEN Thin = CreatePen(PS_SOLID, 1, RGB(0, 0, 2));
+  SelectObject(Canvas.DC(), Thin);
+  MoveToEx(Canvas.DC(), -2000000000, 1, nullptr);
+  EXPECT_TRUE(LineTo(Canvas.DC(), 2000000000, 1));
+  EXPECT_EQ(Canvas.Pixels(), (std::vector<uint32_t>{F, F, F, 2, 2, 2}));
+  SelectObject(Canvas.DC(), GetStockObject(BLACK_PEN));
+  SelectObject(Canvas.DC(), GetStockObject(WHITE_BRUSH));
+  DeleteObject(Thin);
+  DeleteObject(One);
+  TCanvasFixture Source(2, 1);
+  Source.SetPixels({5, 6});
+  SetViewportOrgEx(Canvas.DC(), 2000000000, 0, nullptr);
+  EXPECT_TRUE(StretchBlt(Canvas.DC(), -2000000000, 0, 2000000000, -2000000000, Source.DC(), 0, 0, 2, 1, SRCCOPY));
+  EXPECT_TRUE(StretchBlt(Canvas.DC(), -2000000000, 0, 2000000000, 2000000000, Source.DC(), 0, 0, 2, 1, SRCCOPY));
+  EXPECT_EQ(Canvas.Pixels(), (std::vector<uint32_t>{5, 5, 5, 5, 5, 5}));
+}
+
+}  // namespace
