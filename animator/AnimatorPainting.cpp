@@ -1,14 +1,8 @@
 #include "animator/ComposeFrame.h"
 #include "animator/FrameComposer.h"
 #include "animator/GIFCtrl.h"
-#include "animator/TransparentDrawing.h"
-
-// TEMPORARY until animator/ParentBackground.h lands: nothing is painted beneath.
-#if __has_include("animator/ParentBackground.h")
 #include "animator/ParentBackground.h"
-#else
-static void PaintParentBackground(TControl&, TCanvas&) {}
-#endif
+#include "animator/TransparentDrawing.h"
 
 void TGIFAnimator::Paint() {
   {

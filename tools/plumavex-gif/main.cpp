@@ -11,6 +11,7 @@ int RunFrames(const TArguments& Args);
 int RunEncode(const TArguments& Args);
 int RunCopy(const TArguments& Args);
 int RunPaste(const TArguments& Args);
+int RunCompose(const TArguments& Args);
 
 namespace {
 
@@ -27,6 +28,7 @@ const TCommand Commands[] = {
     {"encode", "encode OUT.gif IN.bmp [IN.bmp ...] [--method frequency|median-cut|levels-784|levels-666|mosaic|grey] [--delay MS] [--disposal N]", RunEncode},
     {"copy", "copy FILE", RunCopy},
     {"paste", "paste OUT.gif", RunPaste},
+    {"compose", "compose FILE N|all OUT.bmp|DIR", RunCompose},
 };
 
 void PrintUsage() {
