@@ -18,8 +18,11 @@ std::vector<uint8_t> ReadRest(TStream& Stream) {
   return bytes;
 }
 
+// Null for an image without pixels.
 std::unique_ptr<TBitmapImage> ImageFromBytes(std::span<const uint8_t> Bytes, size_t& Consumed) {
-  return TBitmapImage::FromFile(ReadBitmapFile(Bytes, Consumed));
+  const TBitmapFileImage file = ReadBitmapFile(Bytes, Consumed);
+  if (file.Width == 0 || file.Height == 0) return nullptr;
+  return TBitmapImage::FromFile(file);
 }
 
 void FillImage(const TBitmapImage& Image, TColor Color) {
@@ -124,8 +127,7 @@ void TBitmap::ReadData(TStream& Stream) {
   }
   size_t consumed = 0;
   std::unique_ptr<TBitmapImage> image = ImageFromBytes(bytes, consumed);
-  const TBitmapView view = image->View();
-  Replace(std::move(image), view.Width, view.Height);
+  TakeLoaded(std::move(image));
   Changed();
 }
 
@@ -142,8 +144,7 @@ void TBitmap::LoadFromStream(TStream& Stream) {
   std::unique_ptr<TBitmapImage> image = ImageFromBytes(bytes, consumed);
   // Whatever follows the image (a clipboard block's slack) is left unread.
   Stream.SetPosition(start + static_cast<int64_t>(consumed));
-  const TBitmapView view = image->View();
-  Replace(std::move(image), view.Width, view.Height);
+  TakeLoaded(std::move(image));
   Changed();
 }
 
@@ -156,8 +157,7 @@ void TBitmap::LoadFromClipboardFormat(uint32_t Format, const std::vector<uint8_t
   if (Format != StandardBitmapFormat) throw EInvalidGraphic("Unsupported clipboard format");
   size_t consumed = 0;
   std::unique_ptr<TBitmapImage> image = ImageFromBytes(Data, consumed);
-  const TBitmapView view = image->View();
-  Replace(std::move(image), view.Width, view.Height);
+  TakeLoaded(std::move(image));
   Changed();
 }
 
@@ -207,6 +207,11 @@ TCanvas& TBitmap::Canvas() {
 std::vector<uint8_t> TBitmap::SaveToBytes() const {
   if (Empty()) return {};
   return WriteBitmapFile(FImage->ToFile());
+}
+
+void TBitmap::TakeLoaded(std::unique_ptr<TBitmapImage> Image) {
+  const TBitmapView view = Image ? Image->View() : TBitmapView{};
+  Replace(std::move(Image), view.Width, view.Height);
 }
 
 void TBitmap::Replace(std::unique_ptr<TBitmapImage> Image, int AWidth, int AHeight) {

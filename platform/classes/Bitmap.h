@@ -86,6 +86,7 @@ class TBitmap : public TGraphic {
   // bitmap first.
   void Replace(std::unique_ptr<TBitmapImage> Image, int AWidth, int AHeight);
   void Resize(int AWidth, int AHeight);
+  void TakeLoaded(std::unique_ptr<TBitmapImage> Image);
 
   std::unique_ptr<TBitmapImage> FImage;
   int FWidth = 0;

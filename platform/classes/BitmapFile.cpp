@@ -118,11 +118,13 @@ TBitmapFileImage ReadBitmapFile(std::span<const uint8_t> Data, size_t& Consumed)
   const uint32_t offBits = in.U32(10);
   const THeader h = ReadHeader(in);
   const int64_t height = h.Height < 0 ? -h.Height : h.Height;
-  if (h.Width <= 0 || height == 0 || h.Width > MaxSide || height > MaxSide) Invalid();
+  if (h.Width < 0 || h.Width > MaxSide || height > MaxSide) Invalid();
   if (h.BitsPixel != 1 && h.BitsPixel != 4 && h.BitsPixel != 8 && h.BitsPixel != 24 && h.BitsPixel != 32)
     Invalid();
   const size_t tableStart = FileHeaderSize + h.Size + CheckBitFields(in, h);
-  const int64_t rowBytes = BitmapRowBytes(h.Width * h.BitsPixel);
+  int64_t rowBytes = BitmapRowBytes(h.Width * h.BitsPixel);
+  // A frame without pixels (a GIF image of width 0) makes a DIB without rows.
+  if (h.Width == 0 || height == 0) rowBytes = 0;
   if (rowBytes * height > MaxPixelBytes) Invalid();
 
   TBitmapFileImage image;
@@ -138,6 +140,12 @@ TBitmapFileImage ReadBitmapFile(std::span<const uint8_t> Data, size_t& Consumed)
   const size_t pixelEnd = pixelOffset + static_cast<size_t>(rowBytes * height);
   in.Require(pixelEnd);
 
+  if (rowBytes == 0) {
+    image.Width = 0;
+    image.Height = 0;
+    Consumed = fileSize >= pixelOffset && fileSize <= Data.size() ? fileSize : std::min(pixelOffset, Data.size());
+    return image;
+  }
   image.Rows.resize(static_cast<size_t>(rowBytes * height));
   for (int64_t y = 0; y < height; ++y) {
     const int64_t fileRow = h.Height < 0 ? y : height - 1 - y;

@@ -27,7 +27,8 @@ constexpr ptrdiff_t BitmapRowBytes(int64_t Bits) { return static_cast<ptrdiff_t>
 
 // Parses a BMP file image at the start of Data. Consumed receives the bytes
 // it covers (its file size when that is plausible). Anything we cannot read
-// fails with EInvalidGraphic "Bitmap image is not valid".
+// fails with EInvalidGraphic "Bitmap image is not valid". A header of width
+// or height 0 gives an image without pixels (Width and Height 0).
 TBitmapFileImage ReadBitmapFile(std::span<const uint8_t> Data, size_t& Consumed);
 
 // 14-byte file header, 40-byte info header, the full colour table, rows

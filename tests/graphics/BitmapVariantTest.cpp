@@ -172,9 +172,7 @@ std::vector<TRefusal> Refusals() {
       {"foreign_bitfield_masks", wrongMasks},
       {"not_bm", Patched(TwoColourFile, 0, 0x00004142)},
       {"header_size_20", Patched(TwoColourFile, 14, 20)},
-      {"width_0", Patched(TwoColourFile, 18, 0)},
       {"negative_width", Patched(TwoColourFile, 18, static_cast<uint32_t>(-3))},
-      {"height_0", Patched(TwoColourFile, 22, 0)},
       {"bits_2", Patched(TwoColourFile, 28, 2)},
       // 30000 x 30000 pixels whose data are not there: refused before any allocation.
       {"huge_without_pixels", huge},
@@ -193,6 +191,22 @@ TEST(BitmapVariantTest, RefusedFilesFailAsInvalidAndLeaveTheBitmapAsItWas) {
       EXPECT_EQ(e.Message(), "Bitmap image is not valid") << refusal.Name;
     }
     ExpectTwoColourPixels(bitmap);
+  }
+}
+
+// The decoder writes such a DIB for a GIF frame of width or height 0: the
+// frame then has an empty bitmap, not a failure.
+TEST(BitmapVariantTest, HeaderWithoutPixelsLoadsAnEmptyBitmap) {
+  for (size_t offset : {size_t{18}, size_t{22}}) {
+    std::vector<uint8_t> file = Patched(TwoColourFile, offset, 0);
+    file.resize(62);  // no rows
+    PutLe32(file, 2, 62);
+    TBitmap bitmap;
+    LoadBitmapBytes(bitmap, TwoColourFile);
+    LoadBitmapBytes(bitmap, file);
+    EXPECT_TRUE(bitmap.Empty()) << offset;
+    EXPECT_EQ(bitmap.Handle(), nullptr);
+    EXPECT_EQ(bitmap.Width(), 0);
   }
 }
 
