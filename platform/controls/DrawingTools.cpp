@@ -56,6 +56,8 @@ int DrawTextIn(HDC DC, const TFont& Font, const std::string& Text, RECT& Rect, u
   SelectObject(DC, font.Get());
   SetBkMode(DC, TRANSPARENT);
   SetTextColor(DC, ColorToRGB(Font.Color()));
+  // Text wider than its rectangle stays inside it, off the control's frame.
+  if (!(Format & (DT_CALCRECT | DT_NOCLIP))) IntersectClipRect(DC, Rect.left, Rect.top, Rect.right, Rect.bottom);
   return DrawText(DC, Text.c_str(), static_cast<int>(Text.size()), &Rect, Format | DT_NOPREFIX);
 }
 
