@@ -24,6 +24,7 @@ struct TTestFrame {
   int DelayCentiseconds = 0;
   int TransparentIndex = -1;         // -1: no transparency flag
   std::vector<uint32_t> LocalColors; // 0xRRGGBB; empty: the global table
+  std::vector<uint8_t> CodeBytes;    // when set, written in place of the coded pixels
 };
 
 // A frame of one colour index.
@@ -130,7 +131,7 @@ inline std::vector<uint8_t> BuildGif(int ScreenWidth, int ScreenHeight, std::vec
       Out.Byte(static_cast<uint8_t>(0x80 | LocalField));
       Out.Table(Local);
     }
-    const std::vector<uint8_t> Codes = CodeStream(Frame.Pixels);
+    const std::vector<uint8_t> Codes = Frame.CodeBytes.empty() ? CodeStream(Frame.Pixels) : Frame.CodeBytes;
     Out.Bytes().insert(Out.Bytes().end(), Codes.begin(), Codes.end());
   }
   Out.Byte(0x3B);
