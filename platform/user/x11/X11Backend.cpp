@@ -115,6 +115,7 @@ class TX11Backend final : public TWindowSystemDriver {
   GC FGC = nullptr;
   std::bitset<256> FPressedKeys;
   ::Window FFocused = 0;
+  unsigned long FFocusRequest = 0;  // serial of our last focus request
   HWND FPointerGrab = nullptr;
 };
 
@@ -380,7 +381,9 @@ void TX11Backend::FocusNativeWindow(HWND TopLevel) {
   if (Native == nullptr || !Native->Mapped) return;
   Display* D = Dpy();
   FFocused = Native->Id;
-  if (WindowManagerRunning() && (Native->ExStyle & WS_EX_TOPMOST) == 0) {
+  const bool Managed = WindowManagerRunning();
+  FFocusRequest = NextRequest(D);
+  if (Managed && (Native->ExStyle & WS_EX_TOPMOST) == 0) {
     // Ask the window manager, which keeps its own idea of the active window.
     XEvent Request{};
     Request.xclient.type = ClientMessage;
@@ -562,6 +565,9 @@ void TX11Backend::Handle(XEvent& Event) {
       const XFocusChangeEvent& F = Event.xfocus;
       if (TopLevel == nullptr || F.mode == NotifyGrab || F.mode == NotifyUngrab) break;
       if (F.detail == NotifyInferior || F.detail == NotifyPointer) break;
+      // Made before our last focus request: the server has moved on since.
+      // Taking it up would bounce the focus between our windows.
+      if (F.serial < FFocusRequest) break;
       FFocused = F.window;
       FEvents->FocusGained(TopLevel);
       break;
