@@ -48,10 +48,8 @@ void TApplication::DestroyForms() {
 }
 
 void TApplication::Run() {
-  FRunning = true;
   if (FMainForm != nullptr) RunReported([this] { FMainForm->Show(); });
   while (!FTerminated) HandleMessage();
-  FRunning = false;
 }
 
 void TApplication::Terminate() { FTerminated = true; }

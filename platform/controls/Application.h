@@ -89,7 +89,6 @@ class TApplication : public TComponent {
   TForm* FActiveForm = nullptr;
   std::vector<TForm*> FActivationOrder;  // most recently active last
   bool FTerminated = false;
-  bool FRunning = false;
   TMessageEvent FOnMessage;
   std::string FTitle = "Error";
   std::vector<std::string> FShownMessages;

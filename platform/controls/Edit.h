@@ -64,6 +64,5 @@ class TEdit : public TCustomControl {
   bool FReadOnly = false;
   bool FAutoSelect = true;
   bool FSelecting = false;
-  bool FMouseFocus = false;
   TNotifyEvent FOnChange;
 };

@@ -278,7 +278,6 @@ void TForm::ControlHidden(TControl* Control) {
     return false;
   };
   if (within(FCaptureControl)) ReleaseMouseCapture();
-  if (within(FMouseControl)) FMouseControl = nullptr;
   if (within(FActiveControl)) FActiveControl = nullptr;
 }
 
@@ -292,7 +291,7 @@ int32_t TForm::WindowProc(TMsg& Msg) {
   int32_t result = 0;
   RunReported([&] {
     switch (Msg.message) {
-      case WM_PAINT: PaintNow(nullptr); break;
+      case WM_PAINT: PaintNow(); break;
       case WM_ERASEBKGND: result = 1; break;
       case WM_ACTIVATE: ActivateByWindow(LOWORD(Msg.wParam) != WA_INACTIVE); break;
       case WM_CLOSE: Close(); break;
@@ -337,7 +336,7 @@ void TForm::WindowResized(TMsg&) {
   FSyncingBounds = false;
 }
 
-void TForm::PaintNow(const TRect*) {
+void TForm::PaintNow() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(FHandle, &paint);
   struct TEndPaint {
@@ -421,7 +420,7 @@ bool IsButtonUp(uint32_t Message) {
 }
 }  // namespace
 
-bool TForm::RouteMouse(TMsg& Msg) {
+void TForm::RouteMouse(TMsg& Msg) {
   const TPoint point{GET_X_LPARAM(Msg.lParam), GET_Y_LPARAM(Msg.lParam)};
   TControl* target = FCaptureControl != nullptr ? FCaptureControl : MouseTarget(point);
   if (IsButtonDown(Msg.message)) {
@@ -441,7 +440,6 @@ bool TForm::RouteMouse(TMsg& Msg) {
   target->Perform(Msg.message, Msg.wParam, MAKELPARAM(point.X - offset.X, point.Y - offset.Y));
   if (IsButtonUp(Msg.message) && (Msg.wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0)
     ReleaseMouseCapture();
-  return true;
 }
 
 void TForm::FindButtons(const TWinControl& Container, bool Default, TWinControl*& Found) const {
@@ -471,33 +469,30 @@ bool TForm::NavigationKey(uint16_t Key) {
   return false;
 }
 
-bool TForm::RouteKey(TMsg& Msg) {
+void TForm::RouteKey(TMsg& Msg) {
   TWinControl* target = FActiveControl != nullptr ? FActiveControl : this;
   const bool down = Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN;
   if (FKeyPreview && target != this) {
     if (down) {
       uint16_t key = static_cast<uint16_t>(Msg.wParam);
       KeyDown(key, KeyboardShiftState());
-      if (key == 0) return true;
+      if (key == 0) return;
       Msg.wParam = key;
     } else if (Msg.message == WM_CHAR) {
       char key = static_cast<char>(Msg.wParam);
       KeyPress(key);
-      if (key == 0) return true;
+      if (key == 0) return;
     }
   }
   if (down) {
     const uint16_t key = static_cast<uint16_t>(Msg.wParam);
     const bool wanted = target != this && target->WantsKey(key);
-    if (!wanted && NavigationKey(key)) return true;
+    if (!wanted && NavigationKey(key)) return;
   }
   // The control may have gone during the key's handling above.
-  if (target != this && FActiveControl != target) return true;
+  if (target != this && FActiveControl != target) return;
   target->Perform(Msg.message, Msg.wParam, Msg.lParam);
-  return true;
 }
-
-void TForm::KeyDown(uint16_t& Key, TShiftState Shift) { TWinControl::KeyDown(Key, Shift); }
 
 namespace {
 const TIdentTable WindowStateIdents = {{"wsNormal", wsNormal}, {"wsMinimized", wsMinimized}, {"wsMaximized", wsMaximized}};
@@ -547,5 +542,3 @@ std::vector<TComponent*> TForm::LayoutChildren(TComponent& Root) {
   }
   return children;
 }
-
-void TForm::WndProc(TMessage& Message) { TWinControl::WndProc(Message); }

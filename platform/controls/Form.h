@@ -100,7 +100,6 @@ class TForm : public TWinControl {
   const TNotifyEvent& OnDeactivate() const { return FOnDeactivate; }
   void SetOnDeactivate(TNotifyEvent Value) { FOnDeactivate = std::move(Value); }
 
-  void WndProc(TMessage& Message) override;
   void DescribeProperties(TPropertyList& List) override;
   std::vector<TComponent*> LayoutChildren(TComponent& Root) override;
   void PaintWindow(HDC DC) override;
@@ -111,7 +110,6 @@ class TForm : public TWinControl {
   virtual void Activate();
   virtual void Deactivate();
   void TextChanged() override;
-  void KeyDown(uint16_t& Key, TShiftState Shift) override;
 
  private:
   void CreateHandle();
@@ -120,9 +118,9 @@ class TForm : public TWinControl {
   void ShowWindowNow();
   void HideWindowNow();
   void PlaceOnScreen();
-  void PaintNow(const TRect* Damage);
-  bool RouteMouse(TMsg& Msg);
-  bool RouteKey(TMsg& Msg);
+  void PaintNow();
+  void RouteMouse(TMsg& Msg);
+  void RouteKey(TMsg& Msg);
   void ActivateByWindow(bool Active);
   void WindowResized(TMsg& Msg);
   uint32_t WindowStyle() const;
@@ -162,7 +160,6 @@ class TForm : public TWinControl {
   int FModalResult = mrNone;
   TWinControl* FActiveControl = nullptr;
   TControl* FCaptureControl = nullptr;
-  TControl* FMouseControl = nullptr;
   TNotifyEvent FOnCreate;
   TNotifyEvent FOnDestroy;
   TNotifyEvent FOnShow;

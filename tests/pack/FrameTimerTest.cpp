@@ -173,3 +173,30 @@ TEST_F(FrameTimerTest, DestroyedTimerTicksNoMore) {
 }
 
 }  // namespace
+
+#include "platform/controls/FormLayout.h"
+
+namespace {
+
+TEST_F(FrameTimerTest, StoredInALayoutWithItsHandler) {
+  RegisterFrameTimerClass();
+  TForm form(nullptr);
+  form.RegisterHandler("Timer1Timer", Recorder());
+  LoadFormLayout(form,
+                 "object Form1: TForm\n"
+                 "  object Timer1: TFrameTimer\n"
+                 "    Interval = 40\n"
+                 "    OnTimer = Timer1Timer\n"
+                 "  end\n"
+                 "end\n");
+  auto* timer = dynamic_cast<TFrameTimer*>(form.FindComponent("Timer1"));
+  ASSERT_NE(timer, nullptr);
+  Advance(100);
+  EXPECT_EQ(Ticks, (std::vector<uint32_t>{40, 80}));
+  const std::string written = SaveFormLayout(form);
+  EXPECT_NE(written.find("Interval = 40"), std::string::npos);
+  EXPECT_NE(written.find("OnTimer = Timer1Timer"), std::string::npos);
+  EXPECT_EQ(written.find("Enabled"), std::string::npos);  // the default is not stored
+}
+
+}  // namespace
