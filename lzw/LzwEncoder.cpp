@@ -51,28 +51,28 @@ class TEncoder {
 
   void Begin() { FPacker.Write(FClear, FWidth); }
 
-  // Feeds one row of pixels, one byte each, and writes the blocks it completes.
-  // The loop has no branch on whether a string is known: both outcomes are
-  // computed and selected, and a known string writes a code of width 0. The
-  // slot the next pixel probes is worked out for both outcomes too, before
-  // this pixel's slot has arrived, and both are fetched ahead.
+  // Feeds one row of pixels, one byte each, followed by one more byte: the
+  // first pixel of the next row (any value after the last row). Writes the
+  // blocks the row completes.
+  //
+  // Both outcomes of a probe are prepared before its slot arrives: the slot
+  // the next pixel probes if this string goes on and if it starts afresh, and
+  // both are fetched ahead.
   void AddRow(const uint8_t* Pixels, int32_t Count) {
     if (Count <= 0) return;
     // a clear adds two codes for every 4094 - 2^m - 1 assignments at most
     FPacker.Reserve(static_cast<size_t>(Count) + 3);
     uint32_t* const slots = FSlots.get();
-    uint32_t prefix = FPrefix, hash = FHash, length = FLength;
-    uint32_t lastCode = FLastCode, width = FWidth, widthLimit = FWidthLimit;
+    uint32_t prefix = FPrefix, probe = FProbe, length = FLength;
+    uint32_t lastCode = FLastCode, width = FWidth;
     TCodePacker::TCursor out = FPacker.Cursor();
-    uint32_t probe = length > 0 ? ExtendStringHash(hash, Pixels[0], length + 1) : 0;
-    for (int32_t x = 0; x < Count; ++x) {
-      const uint32_t pixel = Pixels[x];
-      const uint32_t next = x + 1 < Count ? Pixels[x + 1] : 0;
-      const uint32_t fresh = StringHash(pixel);
-      const uint32_t nextIfFresh = ExtendStringHash(fresh, next, 2);
+    const uint8_t* const end = Pixels + Count;
+    for (const uint8_t* p = Pixels; p < end; ++p) {
+      const uint32_t pixel = p[0];
+      const uint32_t next = p[1];
+      const uint32_t nextIfFresh = ExtendStringHash(StringHash(pixel), next, 2);
       if (length == 0) [[unlikely]] {
         prefix = pixel;
-        hash = fresh;
         length = 1;
         probe = nextIfFresh;
         continue;
@@ -82,42 +82,38 @@ class TEncoder {
       __builtin_prefetch(slots + nextIfFresh);
       const uint32_t key = (prefix << 20) | (pixel << 12);
       uint32_t slot = probe;
-      uint32_t entry = slots[slot];
-      while (entry != 0 && (entry & KeyMask) != key) [[unlikely]] {
+      uint32_t entry;
+      while ((entry = slots[slot]) != 0 && (entry & KeyMask) != key) [[unlikely]]
         slot = slot == HashSlots - 1 ? 0 : slot + 1;
-        entry = slots[slot];
+      if (entry != 0) {
+        prefix = entry & 0xFFF;
+        probe = nextIfKnown;
+        ++length;
+        continue;
       }
-      const bool known = entry != 0;
-      const uint32_t code = lastCode + 1;
-      slots[slot] = known ? entry : key | code;
-      out.Write(known ? 0 : prefix, known ? 0 : width);
-      lastCode = known ? lastCode : code;
-      prefix = known ? entry & 0xFFF : pixel;
-      hash = known ? probe : fresh;
-      probe = known ? nextIfKnown : nextIfFresh;
-      length = known ? length + 1 : 1;
-      if (!known && (code >= widthLimit || code >= LastCodeBeforeClear)) [[unlikely]] {
-        if (code >= widthLimit) {
-          widthLimit <<= 1;
-          ++width;
-        } else {
-          out.Write(prefix, width);
-          out.Write(FClear, width);
-          length = 0;
-          lastCode = FEnd;
-          width = FMinCodeSize + 1;
-          widthLimit = 1u << width;
-          std::memset(slots, 0, HashSlots * sizeof(uint32_t));
-        }
+      out.Write(prefix, width);
+      const uint32_t code = ++lastCode;
+      slots[slot] = key | code;
+      prefix = pixel;
+      probe = nextIfFresh;
+      length = 1;
+      if (code >> width) [[unlikely]] {
+        ++width;
+      } else if (code >= LastCodeBeforeClear) [[unlikely]] {
+        out.Write(prefix, width);
+        out.Write(FClear, width);
+        length = 0;
+        lastCode = FEnd;
+        width = FMinCodeSize + 1;
+        std::memset(slots, 0, HashSlots * sizeof(uint32_t));
       }
     }
     FPacker.Commit(out);
     FPrefix = prefix;
-    FHash = hash;
+    FProbe = probe;
     FLength = length;
     FLastCode = lastCode;
     FWidth = width;
-    FWidthLimit = widthLimit;
     FPacker.WriteFullBlocks();
   }
 
@@ -131,7 +127,6 @@ class TEncoder {
   void ResetCodes() {
     FLastCode = FEnd;
     FWidth = FMinCodeSize + 1;
-    FWidthLimit = 1u << FWidth;
     std::memset(FSlots.get(), 0, HashSlots * sizeof(uint32_t));
   }
 
@@ -140,21 +135,26 @@ class TEncoder {
   const uint32_t FClear;
   const uint32_t FEnd;
   std::unique_ptr<uint32_t[]> FSlots;
-  uint32_t FWidth = 0;
-  uint32_t FWidthLimit = 0;
+  uint32_t FWidth = 0;      // codes widen when the code just assigned reaches 2^width
   uint32_t FLastCode = 0;
   uint32_t FPrefix = 0;
-  uint32_t FHash = 0;
+  uint32_t FProbe = 0;    // the slot the next pixel's string starts probing at
   uint32_t FLength = 0;   // 16-bit in the format's terms; strings stay far below that
 };
 
-// A row of 1- or 4-bit pixels spread to one byte per pixel.
+// A row of pixels spread to one byte per pixel.
 void SpreadRow(const uint8_t* Row, int32_t Width, uint16_t BitCount, uint8_t* Out) {
-  if (BitCount == 4) {
+  if (BitCount == 8) {
+    std::memcpy(Out, Row, static_cast<size_t>(Width));
+  } else if (BitCount == 4) {
     for (int32_t x = 0; x < Width; ++x) Out[x] = (x & 1) ? Row[x / 2] & 0x0F : Row[x / 2] >> 4;
   } else {
     for (int32_t x = 0; x < Width; ++x) Out[x] = (Row[x / 8] >> (7 - x % 8)) & 1;
   }
+}
+
+uint32_t FirstPixel(const uint8_t* Row, uint16_t BitCount) {
+  return BitCount == 8 ? Row[0] : BitCount == 4 ? Row[0] >> 4 : Row[0] >> 7;
 }
 
 uint8_t PercentOfRows(int32_t NextRow, int32_t Height) {
@@ -176,17 +176,20 @@ void LZWEncode(TStream& Dest, const BITMAPINFOHEADER& Header, bool Interlaced, c
   encoder.Begin();
   if (Progress) Progress(stBegin, 0, {});
   try {
-    std::vector<uint8_t> spread(Header.biBitCount == 8 || width <= 0 ? 0 : static_cast<size_t>(width));
+    // each row with the first pixel of the row after it, one byte per pixel
+    std::vector<uint8_t> spread(width > 0 ? static_cast<size_t>(width) + 1 : 0);
+    auto rowBytes = [&](int32_t Row) { return pixels + (static_cast<int64_t>(height) - 1 - Row) * rowSize; };
     uint16_t pass = 0;
     for (int32_t row = 0; row < height;) {
-      const uint8_t* bytes = pixels + (static_cast<int64_t>(height) - 1 - row) * rowSize;
-      if (Header.biBitCount == 8) {
-        encoder.AddRow(bytes, width);
-      } else if (width > 0) {
-        SpreadRow(bytes, width, Header.biBitCount, spread.data());
+      uint16_t nextPass = pass;
+      const int32_t nextRow = Interlaced ? NextInterlacedRow32(row, height, nextPass) : row + 1;
+      if (width > 0) {
+        SpreadRow(rowBytes(row), width, Header.biBitCount, spread.data());
+        spread[width] = static_cast<uint8_t>(nextRow < height ? FirstPixel(rowBytes(nextRow), Header.biBitCount) : 0);
         encoder.AddRow(spread.data(), width);
       }
-      row = Interlaced ? NextInterlacedRow32(row, height, pass) : row + 1;
+      row = nextRow;
+      pass = nextPass;
       if (Progress) Progress(stRunning, PercentOfRows(row, height), {});
     }
     encoder.End();
