@@ -1,6 +1,7 @@
 #include "tests/user/ChildProcess.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <poll.h>
 
 #include <chrono>
@@ -38,6 +39,8 @@ TChildProcess::TChildProcess(const std::vector<std::string>& Arguments, int Outp
   if (pipe(Pipe) != 0) return;
   FPid = fork();
   if (FPid == 0) {
+    // A test that crashes leaves no server or xclip behind.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     const int Null = open("/dev/null", O_RDWR);
     dup2(Null, STDIN_FILENO);
     dup2(Null, STDOUT_FILENO);

@@ -17,6 +17,8 @@ struct TXFree {
 using TXData = std::unique_ptr<unsigned char, TXFree>;
 
 constexpr size_t DefaultChunkBytes = 1 << 20;
+// An owner that never ends its pieces must not exhaust our memory.
+constexpr size_t MaxIncomingBytes = size_t{256} << 20;
 
 }  // namespace
 
@@ -191,8 +193,10 @@ std::optional<std::vector<uint8_t>> TX11Clipboard::ReadIncremental() {
     Atom Type = None;
     int Format = 0;
     auto Piece = ReadTransfer(Type, Format);
-    if (!Piece) return std::nullopt;
+    // The notice of the INCR announcement itself, read already: wait on.
+    if (!Piece) continue;
     if (Piece->empty()) return Whole;
+    if (Whole.size() + Piece->size() > MaxIncomingBytes) return std::nullopt;
     Whole.insert(Whole.end(), Piece->begin(), Piece->end());
   }
 }
