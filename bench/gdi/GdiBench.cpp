@@ -63,10 +63,17 @@ HBITMAP EightBitPicture(int Width, int Height) {
   return Bitmap;
 }
 
-void Report(benchmark::State& State, double Pixels, double ReferenceSeconds) {
-  State.counters["Mpx/s"] = benchmark::Counter(Pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-  State.counters["memcpy_Mpx/s"] = Pixels / 1e6 / ReferenceSeconds;
-  State.counters["vs_memcpy"] = benchmark::Counter(ReferenceSeconds, benchmark::Counter::kIsIterationInvariantRate);
+// Runs Transfer for every iteration and reports megapixels per second and
+// the ratio to memcpy of the destination bytes.
+template <class TTransfer>
+void Measure(benchmark::State& State, double Pixels, double ReferenceSeconds, TTransfer Transfer) {
+  const auto Start = std::chrono::steady_clock::now();
+  for (auto _ : State) Transfer();
+  const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  const double PerTransfer = Seconds / static_cast<double>(State.iterations());
+  State.counters["Mpx_per_s"] = Pixels / 1e6 / PerTransfer;
+  State.counters["memcpy_Mpx_per_s"] = Pixels / 1e6 / ReferenceSeconds;
+  State.counters["vs_memcpy"] = ReferenceSeconds / PerTransfer;
 }
 
 void BM_BitBltCopy32(benchmark::State& State) {
@@ -74,8 +81,9 @@ void BM_BitBltCopy32(benchmark::State& State) {
   TContextWith Buffer(CreateBitmap(ScreenWidth, ScreenHeight, 1, 32, nullptr));
   PatBlt(Buffer.DC(), 0, 0, ScreenWidth, ScreenHeight, WHITENESS);
   const double Reference = MemcpySeconds(size_t{ScreenWidth} * ScreenHeight * 4);
-  for (auto _ : State) BitBlt(Surface.DC(), 0, 0, ScreenWidth, ScreenHeight, Buffer.DC(), 0, 0, SRCCOPY);
-  Report(State, double{ScreenWidth} * ScreenHeight, Reference);
+  Measure(State, double{ScreenWidth} * ScreenHeight, Reference, [&] {
+    BitBlt(Surface.DC(), 0, 0, ScreenWidth, ScreenHeight, Buffer.DC(), 0, 0, SRCCOPY);
+  });
 }
 BENCHMARK(BM_BitBltCopy32)->Unit(benchmark::kMillisecond);
 
@@ -85,10 +93,10 @@ void BM_StretchBltDouble32(benchmark::State& State) {
   PatBlt(Frame.DC(), 0, 0, ScreenWidth / 2, ScreenHeight / 2, WHITENESS);
   SetStretchBltMode(Surface.DC(), COLORONCOLOR);
   const double Reference = MemcpySeconds(size_t{ScreenWidth} * ScreenHeight * 4);
-  for (auto _ : State)
+  Measure(State, double{ScreenWidth} * ScreenHeight, Reference, [&] {
     StretchBlt(Surface.DC(), 0, 0, ScreenWidth, ScreenHeight, Frame.DC(), 0, 0, ScreenWidth / 2, ScreenHeight / 2,
                SRCCOPY);
-  Report(State, double{ScreenWidth} * ScreenHeight, Reference);
+  });
 }
 BENCHMARK(BM_StretchBltDouble32)->Unit(benchmark::kMillisecond);
 
@@ -98,9 +106,9 @@ void BM_StretchBltOdd32(benchmark::State& State) {
   TContextWith Frame(CreateBitmap(1367, 853, 1, 32, nullptr));
   SetStretchBltMode(Surface.DC(), COLORONCOLOR);
   const double Reference = MemcpySeconds(size_t{ScreenWidth} * ScreenHeight * 4);
-  for (auto _ : State)
+  Measure(State, double{ScreenWidth} * ScreenHeight, Reference, [&] {
     StretchBlt(Surface.DC(), 0, 0, ScreenWidth, ScreenHeight, Frame.DC(), 0, 0, 1367, 853, SRCCOPY);
-  Report(State, double{ScreenWidth} * ScreenHeight, Reference);
+  });
 }
 BENCHMARK(BM_StretchBltOdd32)->Unit(benchmark::kMillisecond);
 
@@ -109,8 +117,9 @@ void BM_BitBltEightToThirtyTwo(benchmark::State& State) {
   TContextWith Surface(CreateBitmap(ScreenWidth, ScreenHeight, 1, 32, nullptr));
   TContextWith Frame(EightBitPicture(ScreenWidth, ScreenHeight));
   const double Reference = MemcpySeconds(size_t{ScreenWidth} * ScreenHeight * 4);
-  for (auto _ : State) BitBlt(Surface.DC(), 0, 0, ScreenWidth, ScreenHeight, Frame.DC(), 0, 0, SRCCOPY);
-  Report(State, double{ScreenWidth} * ScreenHeight, Reference);
+  Measure(State, double{ScreenWidth} * ScreenHeight, Reference, [&] {
+    BitBlt(Surface.DC(), 0, 0, ScreenWidth, ScreenHeight, Frame.DC(), 0, 0, SRCCOPY);
+  });
 }
 BENCHMARK(BM_BitBltEightToThirtyTwo)->Unit(benchmark::kMillisecond);
 
@@ -119,8 +128,9 @@ void BM_BitBltMaskAnd32(benchmark::State& State) {
   TContextWith Surface(CreateBitmap(ScreenWidth, ScreenHeight, 1, 32, nullptr));
   TContextWith Mask(CreateBitmap(ScreenWidth, ScreenHeight, 1, 1, nullptr));
   const double Reference = MemcpySeconds(size_t{ScreenWidth} * ScreenHeight * 4);
-  for (auto _ : State) BitBlt(Surface.DC(), 0, 0, ScreenWidth, ScreenHeight, Mask.DC(), 0, 0, SRCAND);
-  Report(State, double{ScreenWidth} * ScreenHeight, Reference);
+  Measure(State, double{ScreenWidth} * ScreenHeight, Reference, [&] {
+    BitBlt(Surface.DC(), 0, 0, ScreenWidth, ScreenHeight, Mask.DC(), 0, 0, SRCAND);
+  });
 }
 BENCHMARK(BM_BitBltMaskAnd32)->Unit(benchmark::kMillisecond);
 

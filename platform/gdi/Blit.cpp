@@ -23,7 +23,7 @@ TExtent ExtentOf(int32_t Origin, int32_t Size) {
 std::shared_ptr<TBitmapObject> CloneBitmap(const TBitmapObject& Bitmap) {
   auto Copy = MakeBitmap(Bitmap.FWidth, Bitmap.FHeight, Bitmap.FBitsPixel, Bitmap.FStride < 0);
   if (!Copy) return nullptr;
-  Copy->FStorage = Bitmap.FStorage;
+  std::copy(Bitmap.FStorage.begin(), Bitmap.FStorage.end(), Copy->FStorage.begin());
   Copy->FColors = Bitmap.FColors;
   Copy->FMonochrome = Bitmap.FMonochrome;
   return Copy;
@@ -68,14 +68,36 @@ void ReadSourceRow(const TBitmapObject& Source, const TAxisMap& XMap, int32_t X0
 template <int SourceBits, int Op>
 void FusedRow(const uint8_t* SourceRow, const int32_t* Columns, int32_t First, const uint32_t* Table, uint32_t* Out,
               int Count) {
-  for (int I = 0; I < Count; ++I) {
-    uint32_t Value = FetchPixel<SourceBits>(SourceRow, Columns != nullptr ? Columns[I] : First + I);
+  auto Combine = [Table](uint32_t Value, uint32_t& Into) {
     if constexpr (SourceBits <= 8) Value = Table[Value];
-    if constexpr (Op == 0xCC) Out[I] = Value;
-    if constexpr (Op == 0x88) Out[I] &= Value | 0xFF000000u;
-    if constexpr (Op == 0xEE) Out[I] |= Value;
-    if constexpr (Op == 0x66) Out[I] ^= Value;
+    if constexpr (Op == 0xCC) Into = Value;
+    if constexpr (Op == 0x88) Into &= Value | 0xFF000000u;
+    if constexpr (Op == 0xEE) Into |= Value;
+    if constexpr (Op == 0x66) Into ^= Value;
+  };
+  if (Columns != nullptr) {
+    for (int I = 0; I < Count; ++I) Combine(FetchPixel<SourceBits>(SourceRow, Columns[I]), Out[I]);
+    return;
   }
+  if constexpr (SourceBits == 1) {
+    if ((First & 7) == 0) {
+      // Masks: a whole source byte at a time.
+      const uint8_t* In = SourceRow + (First >> 3);
+      int I = 0;
+      for (; I + 8 <= Count; I += 8) {
+        const uint32_t Byte = In[I >> 3];
+        for (int Bit = 0; Bit < 8; ++Bit) Combine((Byte >> (7 - Bit)) & 1, Out[I + Bit]);
+      }
+      for (; I < Count; ++I) Combine((In[I >> 3] >> (7 - (I & 7))) & 1, Out[I]);
+      return;
+    }
+  }
+  if constexpr (SourceBits == 8) {
+    const uint8_t* In = SourceRow + First;
+    for (int I = 0; I < Count; ++I) Combine(In[I], Out[I]);
+    return;
+  }
+  for (int I = 0; I < Count; ++I) Combine(FetchPixel<SourceBits>(SourceRow, First + I), Out[I]);
 }
 
 using TFusedRow = void (*)(const uint8_t*, const int32_t*, int32_t, const uint32_t*, uint32_t*, int);
