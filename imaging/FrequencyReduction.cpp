@@ -17,9 +17,23 @@ struct TColorEntry {
   uint8_t ColorIndex;
 };
 
-struct TMaskedColor {
-  uint8_t Red, Green, Blue;
-};
+// A masked colour as one word, red in the high byte: one comparison per probe.
+using TColorKey = uint32_t;
+
+constexpr TColorKey KeyOf(uint8_t Red, uint8_t Green, uint8_t Blue) {
+  return static_cast<TColorKey>(Red) << 16 | static_cast<TColorKey>(Green) << 8 | Blue;
+}
+
+// Once the masks leave at most 16 bits, every masked colour has a place of
+// its own in a direct table, which finds entries without probing. Entries,
+// their order and their counts are the same either way.
+constexpr int DirectBits = 16;
+
+int BitsOf(uint8_t Mask) {
+  int bits = 0;
+  for (; Mask != 0; Mask = static_cast<uint8_t>(Mask << 1)) ++bits;
+  return bits;
+}
 
 // The counting table: entries in order of first appearance, found through an
 // open-addressing hash probed upward.
@@ -29,43 +43,48 @@ class TFrequencyTable {
 
   void Clear() {
     FCount = 0;
-    std::fill(std::begin(FSlots), std::end(FSlots), EmptySlot);
+    const int red = BitsOf(RedMask), green = BitsOf(GreenMask), blue = BitsOf(BlueMask);
+    FDirect = red + green + blue <= DirectBits;
+    if (FDirect) {
+      FRedShift = 8 - red - green - blue + 16;  // red's top bit lands at bit (bits - 1)
+      FGreenShift = 8 - green - blue + 8;
+      FBlueShift = 8 - blue;
+      std::fill_n(FDirectSlots, size_t{1} << (red + green + blue), EmptySlot);
+    } else {
+      std::fill(std::begin(FSlots), std::end(FSlots), EmptySlot);
+    }
   }
 
   int Count() const { return FCount; }
   TColorEntry& Entry(int Index) { return FEntries[Index]; }
 
-  TMaskedColor Masked(const uint8_t* Pixel) const {
-    return {static_cast<uint8_t>(Pixel[2] & RedMask), static_cast<uint8_t>(Pixel[1] & GreenMask),
-            static_cast<uint8_t>(Pixel[0] & BlueMask)};
+  TColorKey Masked(const uint8_t* Pixel) const {
+    return KeyOf(Pixel[2] & RedMask, Pixel[1] & GreenMask, Pixel[0] & BlueMask);
   }
 
-  // The slot holding Color, or the empty slot where it belongs.
-  int Probe(TMaskedColor Color) const {
-    const uint32_t r = Color.Red, g = Color.Green, b = Color.Blue;
-    int slot = static_cast<int>(((r + g) * (g + b) * (r + b)) % HashSlots);
-    while (FSlots[slot] != EmptySlot) {
-      const TColorEntry& e = FEntries[FSlots[slot]];
-      if (e.Red == Color.Red && e.Green == Color.Green && e.Blue == Color.Blue) break;
-      slot = slot == HashSlots - 1 ? 0 : slot + 1;
+  // The slot holding Key, or the empty slot where it belongs.
+  int16_t& SlotOf(TColorKey Key) {
+    if (FDirect) return FDirectSlots[DirectIndex(Key)];
+    return FSlots[Probe(Key)];
+  }
+  int16_t SlotOf(TColorKey Key) const { return FDirect ? FDirectSlots[DirectIndex(Key)] : FSlots[Probe(Key)]; }
+
+  // The entry counting Key after one more pixel of it; -1 when Key would be
+  // entry number 2050.
+  int Add(TColorKey Key) {
+    int16_t& slot = SlotOf(Key);
+    if (slot != EmptySlot) {
+      ++FEntries[slot].Count;
+      return slot;
     }
-    return slot;
+    if (FCount == MaxEntries) return -1;
+    FEntries[FCount] = {static_cast<uint8_t>(Key), static_cast<uint8_t>(Key >> 8), static_cast<uint8_t>(Key >> 16), 1, 0};
+    FKeys[FCount] = Key;
+    slot = static_cast<int16_t>(FCount);
+    return FCount++;
   }
 
-  // Counts one pixel; false when its colour would be entry number 2050.
-  bool Add(TMaskedColor Color) {
-    const int slot = Probe(Color);
-    if (FSlots[slot] != EmptySlot) {
-      ++FEntries[FSlots[slot]].Count;
-      return true;
-    }
-    if (FCount == MaxEntries) return false;
-    FEntries[FCount] = {Color.Blue, Color.Green, Color.Red, 1, 0};
-    FSlots[slot] = static_cast<int16_t>(FCount++);
-    return true;
-  }
-
-  const TColorEntry& Find(TMaskedColor Color) const { return FEntries[FSlots[Probe(Color)]]; }
+  const TColorEntry& Find(TColorKey Key) const { return FEntries[SlotOf(Key)]; }
 
   // One low bit off one mask: green when above red, else red when above blue,
   // else blue; from three full masks that is blue, red, green, blue...
@@ -79,18 +98,46 @@ class TFrequencyTable {
   }
 
  private:
+  int Probe(TColorKey Key) const {
+    int slot = FrequencyHashSlot(static_cast<uint8_t>(Key >> 16), static_cast<uint8_t>(Key >> 8),
+                                 static_cast<uint8_t>(Key));
+    while (FSlots[slot] != EmptySlot && FKeys[FSlots[slot]] != Key) slot = slot == HashSlots - 1 ? 0 : slot + 1;
+    return slot;
+  }
+
+  // The kept bits of the three channels side by side.
+  uint32_t DirectIndex(TColorKey Key) const {
+    return ((Key & 0xFF0000) >> FRedShift) | ((Key & 0xFF00) >> FGreenShift) | ((Key & 0xFF) >> FBlueShift);
+  }
+
   int FCount = 0;
   TColorEntry FEntries[MaxEntries];
+  TColorKey FKeys[MaxEntries];
   int16_t FSlots[HashSlots];
+  bool FDirect = false;
+  int FRedShift = 0, FGreenShift = 0, FBlueShift = 0;
+  int16_t FDirectSlots[1 << DirectBits];
 };
 
 bool CountColors(TFrequencyTable& Table, int32_t Width, int32_t Height, const uint8_t* Buffer) {
   const uint32_t rowBytes = DIBRowBytes(static_cast<uint32_t>(Width) * 24);
   Table.Clear();
+  // Neighbours often share a masked colour; the last entry is counted again
+  // without a probe.
+  TColorKey lastKey = 0;
+  int lastEntry = -1;
   for (int32_t y = 0; y < Height; ++y) {
     const uint8_t* pixel = Buffer + static_cast<size_t>(y) * rowBytes;
-    for (int32_t x = 0; x < Width; ++x, pixel += 3)
-      if (!Table.Add(Table.Masked(pixel))) return false;
+    for (int32_t x = 0; x < Width; ++x, pixel += 3) {
+      const TColorKey key = Table.Masked(pixel);
+      if (lastEntry >= 0 && key == lastKey) {
+        ++Table.Entry(lastEntry).Count;
+        continue;
+      }
+      lastEntry = Table.Add(key);
+      if (lastEntry < 0) return false;
+      lastKey = key;
+    }
   }
   return true;
 }
@@ -132,27 +179,28 @@ void MapUnchosenToNearest(TFrequencyTable& Table, const RGBQUAD* ColorTable, int
 void WriteIndices(const TFrequencyTable& Table, int32_t Width, int32_t Height, uint8_t* Buffer) {
   const uint32_t sourceRowBytes = DIBRowBytes(static_cast<uint32_t>(Width) * 24);
   const uint32_t targetRowBytes = DIBRowBytes(static_cast<uint32_t>(Width) * 8);
+  TColorKey lastKey = 0;
+  int lastIndex = -1;
   for (int32_t y = 0; y < Height; ++y) {
     const uint8_t* pixel = Buffer + static_cast<size_t>(y) * sourceRowBytes;
     uint8_t* target = Buffer + static_cast<size_t>(y) * targetRowBytes;
-    // Photographs repeat their neighbour's colour often; one remembered
-    // lookup saves most of the probes.
-    bool haveLast = false;
-    TMaskedColor last{};
-    uint8_t lastIndex = 0;
     for (int32_t x = 0; x < Width; ++x, pixel += 3) {
-      const TMaskedColor color = Table.Masked(pixel);
-      if (!haveLast || color.Red != last.Red || color.Green != last.Green || color.Blue != last.Blue) {
-        last = color;
-        lastIndex = Table.Find(color).ColorIndex;
-        haveLast = true;
+      const TColorKey key = Table.Masked(pixel);
+      if (lastIndex < 0 || key != lastKey) {
+        lastKey = key;
+        lastIndex = Table.Find(key).ColorIndex;
       }
-      target[x] = lastIndex;
+      target[x] = static_cast<uint8_t>(lastIndex);
     }
   }
 }
 
 }  // namespace
+
+int FrequencyHashSlot(uint8_t Red, uint8_t Green, uint8_t Blue) {
+  const uint32_t r = Red, g = Green, b = Blue;
+  return static_cast<int>(((r + g) * (g + b) * (r + b)) % HashSlots);
+}
 
 void ReduceByFrequency(int32_t Width, int32_t Height, uint8_t* Buffer, RGBQUAD* ColorTable,
                        int Colors) {

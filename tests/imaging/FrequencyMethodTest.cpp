@@ -3,6 +3,10 @@
 // and the nearest mapping of the colours left out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <climits>
+
 #include "imaging/ReductionMethods.h"
 #include "tests/imaging/PixelRows.h"
 
@@ -115,3 +119,135 @@ TEST(FrequencyMethod, ColoursLeftOutMapToTheNearestEntryFirstOnATie) {
   EXPECT_EQ(r.Rows.Index(2, 0), 0);
   EXPECT_EQ(r.Rows.Index(2 + 255, 0), 255);
 }
+
+struct THashCase {
+  uint8_t R, G, B;
+  int Slot;
+};
+
+class FrequencyHash : public testing::TestWithParam<THashCase> {};
+
+TEST_P(FrequencyHash, StartsAtTheProductOfPairSumsModulo5191) {
+  EXPECT_EQ(FrequencyHashSlot(GetParam().R, GetParam().G, GetParam().B), GetParam().Slot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrequencyHash,
+                         testing::Values(THashCase{0, 0, 0, 0}, THashCase{1, 2, 3, 3 * 5 * 4},
+                                         // 510^3 = 132651000 still fits 32 bits.
+                                         THashCase{255, 255, 255, 132651000 % 5191},
+                                         // Red and blue swapped start at the same slot.
+                                         THashCase{10, 20, 30, (30 * 50 * 40) % 5191},
+                                         THashCase{30, 20, 10, (30 * 50 * 40) % 5191},
+                                         THashCase{248, 0, 248, (248 * 248 * 496) % 5191}));
+
+namespace {
+
+// The method as the rules read, with plain containers: a reference for
+// pictures too large to work out by hand.
+void ReferenceFrequency(int32_t Width, int32_t Height, std::vector<uint8_t>& Rows, RGBQUAD* Table) {
+  const uint32_t inRow = DIBRowBytes(Width * 24), outRow = DIBRowBytes(Width * 8);
+  uint8_t masks[3] = {255, 255, 255};  // red, green, blue
+  std::vector<std::array<uint8_t, 3>> colors;
+  std::vector<uint32_t> counts;
+  auto masked = [&](int x, int y) {
+    const uint8_t* p = Rows.data() + y * inRow + 3 * x;
+    return std::array<uint8_t, 3>{static_cast<uint8_t>(p[2] & masks[0]), static_cast<uint8_t>(p[1] & masks[1]),
+                                  static_cast<uint8_t>(p[0] & masks[2])};
+  };
+  for (;;) {
+    colors.clear();
+    counts.clear();
+    bool fits = true;
+    for (int y = 0; y < Height && fits; ++y)
+      for (int x = 0; x < Width && fits; ++x) {
+        const auto c = masked(x, y);
+        const auto it = std::find(colors.begin(), colors.end(), c);
+        if (it != colors.end()) {
+          ++counts[it - colors.begin()];
+        } else if (colors.size() == 2049) {
+          fits = false;
+        } else {
+          colors.push_back(c);
+          counts.push_back(1);
+        }
+      }
+    if (fits) break;
+    if (masks[1] > masks[0]) masks[1] = static_cast<uint8_t>(masks[1] * 2);
+    else if (masks[0] > masks[2]) masks[0] = static_cast<uint8_t>(masks[0] * 2);
+    else masks[2] = static_cast<uint8_t>(masks[2] * 2);
+  }
+  std::vector<int> index(colors.size(), -1);
+  int chosen = 0;
+  for (; chosen < 256 && chosen < static_cast<int>(colors.size()); ++chosen) {
+    const int best = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    index[best] = chosen;
+    counts[best] = 0;
+    Table[chosen] = {colors[best][2], colors[best][1], colors[best][0], 0};
+  }
+  for (int i = chosen; i < 256; ++i) Table[i] = {128, 128, 128, 0};
+  for (size_t e = 0; e < colors.size(); ++e) {
+    if (index[e] >= 0) continue;
+    int best = 0, bestDistance = INT32_MAX;
+    for (int k = 0; k < 256; ++k) {
+      const int dr = colors[e][0] - Table[k].rgbRed, dg = colors[e][1] - Table[k].rgbGreen,
+                db = colors[e][2] - Table[k].rgbBlue;
+      if (dr * dr + dg * dg + db * db < bestDistance) bestDistance = dr * dr + dg * dg + db * db, best = k;
+    }
+    index[e] = best;
+  }
+  std::vector<uint8_t> out(Rows.size(), 0);
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x)
+      out[y * outRow + x] =
+          static_cast<uint8_t>(index[std::find(colors.begin(), colors.end(), masked(x, y)) - colors.begin()]);
+  for (int y = 0; y < Height; ++y)
+    std::copy_n(out.begin() + y * outRow, Width, Rows.begin() + y * outRow);
+}
+
+struct TPictureCase {
+  const char* Name;
+  uint32_t (*Pixel)(int x, int y);  // 0x00RRGGBB
+};
+
+class FrequencyAgainstReference : public testing::TestWithParam<TPictureCase> {};
+
+}  // namespace
+
+TEST_P(FrequencyAgainstReference, GivesTheSameTableAndIndices) {
+  constexpr int32_t w = 97, h = 53;
+  TPixelRows rows(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t v = GetParam().Pixel(x, y);
+      rows.Set(x, y, {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+    }
+  std::vector<uint8_t> reference(rows.Data(), rows.Data() + DIBRowBytes(w * 24) * h);
+  RGBQUAD table[256], referenceTable[256];
+  ReduceByFrequency(w, h, rows.Data(), table, 256);
+  ReferenceFrequency(w, h, reference, referenceTable);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(table[i], referenceTable[i]) << GetParam().Name << " entry " << i;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      ASSERT_EQ(rows.Index(x, y), reference[y * DIBRowBytes(w * 8) + x]) << GetParam().Name << " " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, FrequencyAgainstReference,
+    testing::Values(
+        // 5141 pixels of 32 x 32 x 4 levels: bits go down to 4-4-4, the last
+        // attempts in the direct table of at most 16 bits.
+        TPictureCase{"coarseGrid",
+                     [](int x, int y) -> uint32_t {
+                       const int k = x + 97 * y;
+                       return uint32_t((k % 32) * 8) << 16 | uint32_t((k / 32 % 32) * 8) << 8 | uint32_t((k / 1024) % 4 * 64);
+                     }},
+        // Smooth gradients with a little noise, as in a photograph.
+        TPictureCase{"gradient",
+                     [](int x, int y) -> uint32_t {
+                       const uint32_t noise = (uint32_t(x * 7919 + y * 104729) >> 3) & 7;
+                       return (uint32_t(x * 2 + noise) & 255) << 16 | (uint32_t(y * 4) & 255) << 8 | ((x + y + noise) & 255);
+                     }},
+        // Under 2049 colours: full precision, the nearest mapping for the rest.
+        TPictureCase{"colours1000",
+                     [](int x, int y) -> uint32_t { return uint32_t(((x + 97 * y) % 1000) * 16411u) & 0xFFFFFF; }}),
+    [](const testing::TestParamInfo<TPictureCase>& Info) { return std::string(Info.param.Name); });
