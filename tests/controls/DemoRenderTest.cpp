@@ -144,11 +144,6 @@ TEST(DemoRender, ThroughTheX11Backend) {
   ASSERT_EQ(CurrentWindowSystemDriver().Name(), "x11");
   ResetApplication();
   TDemoForm* form = ShowDemo();
-  // Let the server map the window and the expose come back.
-  for (int i = 0; i < 20; ++i) {
-    usleep(20000);
-    Application->ProcessMessages();
-  }
   RECT bounds{};
   GetWindowRect(form->Handle(), &bounds);
   const std::string png = std::getenv("PLUMAVEX_DEMO_PNG") != nullptr ? std::getenv("PLUMAVEX_DEMO_PNG")
@@ -157,25 +152,31 @@ TEST(DemoRender, ThroughTheX11Backend) {
   const std::string geometry = std::to_string(form->Width()) + "x" + std::to_string(form->Height()) + "+" +
                                std::to_string(bounds.left) + "+" + std::to_string(bounds.top);
   const std::string grab = "import -display " + server.Display() + " -window root -crop " + geometry + " ";
-  ASSERT_EQ(std::system((grab + "+repage '" + png + "'").c_str()), 0);
-  ASSERT_EQ(std::system((grab + "+repage -depth 8 '" + ppm + "'").c_str()), 0);
-
-  // The server's pixels are the surface we painted.
-  const std::string shot = ReadFile(ppm);
   TBitmapView view;
   ASSERT_TRUE(GetBitmapView(GetWindowSurface(form->Handle()), view));
   const std::string header = "P6\n" + std::to_string(view.Width) + " " + std::to_string(view.Height) + "\n255\n";
-  ASSERT_EQ(shot.compare(0, header.size(), header), 0) << shot.substr(0, 20);
-  int differing = 0;
-  for (int y = 0; y < view.Height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(view.Row(y));
-    for (int x = 0; x < view.Width; ++x) {
-      const size_t at = header.size() + (static_cast<size_t>(y) * view.Width + x) * 3;
-      const uint32_t server = uint32_t{static_cast<uint8_t>(shot[at])} << 16 |
-                              uint32_t{static_cast<uint8_t>(shot[at + 1])} << 8 | static_cast<uint8_t>(shot[at + 2]);
-      if (server != (row[x] & 0xFFFFFF)) ++differing;
+
+  // The server's pixels become the surface we painted once the window is
+  // mapped and its first paint presented; a loaded machine takes a while.
+  int differing = -1;
+  for (int attempt = 0; attempt < 100 && differing != 0; ++attempt) {
+    usleep(50000);
+    Application->ProcessMessages();
+    ASSERT_EQ(std::system((grab + "+repage -depth 8 '" + ppm + "'").c_str()), 0);
+    const std::string shot = ReadFile(ppm);
+    ASSERT_EQ(shot.compare(0, header.size(), header), 0) << shot.substr(0, 20);
+    differing = 0;
+    for (int y = 0; y < view.Height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(view.Row(y));
+      for (int x = 0; x < view.Width; ++x) {
+        const size_t at = header.size() + (static_cast<size_t>(y) * view.Width + x) * 3;
+        const uint32_t pixel = uint32_t{static_cast<uint8_t>(shot[at])} << 16 |
+                               uint32_t{static_cast<uint8_t>(shot[at + 1])} << 8 | static_cast<uint8_t>(shot[at + 2]);
+        if (pixel != (row[x] & 0xFFFFFF)) ++differing;
+      }
     }
   }
+  ASSERT_EQ(std::system((grab + "+repage '" + png + "'").c_str()), 0);
   EXPECT_EQ(differing, 0);
 }
 
