@@ -37,7 +37,8 @@ bool OffsetViewportOrgEx(HDC DC, int DX, int DY, POINT* Old) {
   TDeviceContext* Context = FindDC(DC);
   if (Context == nullptr) return false;
   const POINT Current = Context->FState.ViewportOrg;
-  return ExchangePoint(DC, &TDCState::ViewportOrg, POINT{Current.x + DX, Current.y + DY}, Old);
+  return ExchangePoint(DC, &TDCState::ViewportOrg,
+                       POINT{ClampCoordinate(int64_t{Current.x} + DX), ClampCoordinate(int64_t{Current.y} + DY)}, Old);
 }
 
 bool SetWindowOrgEx(HDC DC, int X, int Y, POINT* Old) {
@@ -58,8 +59,8 @@ bool DPtoLP(HDC DC, POINT* Points, int Count) {
   if (Context == nullptr || (Points == nullptr && Count > 0)) return false;
   const TDCState& State = Context->FState;
   for (int I = 0; I < Count; ++I) {
-    Points[I].x += State.WindowOrg.x - State.ViewportOrg.x;
-    Points[I].y += State.WindowOrg.y - State.ViewportOrg.y;
+    Points[I].x = ClampCoordinate(int64_t{Points[I].x} + State.WindowOrg.x - State.ViewportOrg.x);
+    Points[I].y = ClampCoordinate(int64_t{Points[I].y} + State.WindowOrg.y - State.ViewportOrg.y);
   }
   return true;
 }

@@ -99,7 +99,9 @@ HDC CreateSurfaceDC(HBITMAP Surface, const RECT* Bounds) {
   auto Bitmap = FindObjectOf<TBitmapObject>(Surface);
   if (!Bitmap || Bitmap->FBitsPixel != 32) return nullptr;
   RECT Area = Bitmap->Bounds();
-  if (Bounds != nullptr) Area = NormalizedRect(*Bounds);
+  if (Bounds != nullptr)
+    Area = NormalizedRect(MakeRect(ClampCoordinate(Bounds->left), ClampCoordinate(Bounds->top),
+                                   ClampCoordinate(Bounds->right), ClampCoordinate(Bounds->bottom)));
   return MakeDC(dkSurface, std::move(Bitmap), Area);
 }
 

@@ -118,11 +118,12 @@ bool DrawFocusRect(HDC DC, const RECT* Rect) {
   auto Invert = [&Painter](int X, int Y) {
     if (((X + Y) & 1) == 0) Painter.FillSolid(Y, X, X + 1, 0, 0x55);
   };
-  for (int X = Box.left; X < Box.right; ++X) {
+  const RECT Visible = Painter.ClipBox();
+  for (int X = std::max(Box.left, Visible.left); X < std::min(Box.right, Visible.right); ++X) {
     Invert(X, Box.top);
     if (Box.bottom - 1 > Box.top) Invert(X, Box.bottom - 1);
   }
-  for (int Y = Box.top + 1; Y < Box.bottom - 1; ++Y) {
+  for (int Y = std::max(Box.top + 1, Visible.top); Y < std::min(Box.bottom - 1, Visible.bottom); ++Y) {
     Invert(Box.left, Y);
     if (Box.right - 1 > Box.left) Invert(Box.right - 1, Y);
   }
@@ -167,7 +168,8 @@ bool RoundRect(HDC DC, int Left, int Top, int Right, int Bottom, int EllipseWidt
 
 bool Ellipse(HDC DC, int Left, int Top, int Right, int Bottom) {
   if (FindDC(DC) == nullptr) return false;
-  DrawRoundShape(DC, Left, Top, Right, Bottom, std::abs(Right - Left), std::abs(Bottom - Top));
+  DrawRoundShape(DC, Left, Top, Right, Bottom, ClampCoordinate(std::llabs(int64_t{Right} - Left)),
+                 ClampCoordinate(std::llabs(int64_t{Bottom} - Top)));
   return true;
 }
 

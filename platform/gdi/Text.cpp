@@ -299,7 +299,7 @@ int DrawText(HDC DC, const char* Text, int Count, RECT* Rect, uint32_t Format) {
         Lines.push_back(Line);
         continue;
       }
-      for (std::u32string& Piece : WrapLine(Font, Line, Rect->right - Rect->left, Tabs)) Lines.push_back(std::move(Piece));
+      for (std::u32string& Piece : WrapLine(Font, Line, ClampCoordinate(int64_t{Rect->right} - Rect->left), Tabs)) Lines.push_back(std::move(Piece));
     }
   }
   std::vector<TTextRun> Runs;
@@ -316,31 +316,31 @@ int DrawText(HDC DC, const char* Text, int Count, RECT* Rect, uint32_t Format) {
   }
   const int32_t TextHeight = LineHeight * static_cast<int32_t>(Runs.size());
   if (Format & DT_CALCRECT) {
-    Rect->right = Rect->left + Widest;
-    Rect->bottom = Rect->top + TextHeight;
+    Rect->right = ClampCoordinate(int64_t{Rect->left} + Widest);
+    Rect->bottom = ClampCoordinate(int64_t{Rect->top} + TextHeight);
     return TextHeight;
   }
 
   int32_t Top = Rect->top;
   if (Format & DT_SINGLELINE) {
     if (Format & DT_VCENTER)
-      Top = Rect->top + (Rect->bottom - Rect->top - LineHeight) / 2;
+      Top = ClampCoordinate(Rect->top + (int64_t{Rect->bottom} - Rect->top - LineHeight) / 2);
     else if (Format & DT_BOTTOM)
-      Top = Rect->bottom - LineHeight;
+      Top = ClampCoordinate(int64_t{Rect->bottom} - LineHeight);
   }
   TTextPainter Painter(*Context, (Format & DT_NOCLIP) ? nullptr : Rect);
   if (!Painter.CanPaint()) return TextHeight;
   for (const TTextRun& Run : Runs) {
     int32_t Left = Rect->left;
     if (Format & DT_CENTER)
-      Left = Rect->left + (Rect->right - Rect->left - Run.Width) / 2;
+      Left = ClampCoordinate(Rect->left + (int64_t{Rect->right} - Rect->left - Run.Width) / 2);
     else if (Format & DT_RIGHT)
-      Left = Rect->right - Run.Width;
+      Left = ClampCoordinate(int64_t{Rect->right} - Run.Width);
     const POINT Origin = Context->ToTarget(Context->ToDevice(Left, Top));
     if (Context->FState.BkMode == OPAQUE)
       Painter.FillBack(MakeRect(Origin.x, Origin.y, Origin.x + Run.Width, Origin.y + LineHeight));
     Painter.Draw(Font, Run, Origin.x, Origin.y + Metrics.Ascent);
-    Top += LineHeight;
+    Top = ClampCoordinate(int64_t{Top} + LineHeight);
   }
   return TextHeight;
 }

@@ -169,6 +169,16 @@ TEST(Clipping, AbsurdCoordinatesPaintWhatIsVisibleAndFinish) {
   EXPECT_TRUE(StretchBlt(Canvas.DC(), -2000000000, 0, 2000000000, -2000000000, Source.DC(), 0, 0, 2, 1, SRCCOPY));
   EXPECT_TRUE(StretchBlt(Canvas.DC(), -2000000000, 0, 2000000000, 2000000000, Source.DC(), 0, 0, 2, 1, SRCCOPY));
   EXPECT_EQ(Canvas.Pixels(), (std::vector<uint32_t>{5, 5, 5, 5, 5, 5}));
+  SetViewportOrgEx(Canvas.DC(), 0, 0, nullptr);
+  EXPECT_TRUE(DrawFocusRect(Canvas.DC(), &Huge));
+  RECT Text = Huge;
+  EXPECT_GT(DrawText(Canvas.DC(), "a b c", -1, &Text, DT_CENTER | DT_WORDBREAK), 0);
+  Text = Huge;
+  DrawText(Canvas.DC(), "a", -1, &Text, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_CALCRECT);
+  RECT Box;
+  SetWindowOrgEx(Canvas.DC(), 2000000000, 2000000000, nullptr);
+  SetViewportOrgEx(Canvas.DC(), -2000000000, -2000000000, nullptr);
+  EXPECT_NE(GetClipBox(Canvas.DC(), &Box), ERROR);
 }
 
 }  // namespace
