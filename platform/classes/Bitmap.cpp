@@ -11,16 +11,21 @@
 
 namespace {
 
-std::vector<uint8_t> ReadRest(TStream& Stream) {
-  const int64_t rest = Stream.Size() - Stream.Position();
-  std::vector<uint8_t> bytes(static_cast<size_t>(rest > 0 ? rest : 0));
-  Stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  return bytes;
+// The stream's bytes from its position on: a memory stream's own, read in
+// place (every decoded GIF frame comes this way), else a copy.
+std::span<const uint8_t> RestOf(TStream& Stream, std::vector<uint8_t>& Copy) {
+  const int64_t position = Stream.Position();
+  const int64_t rest = std::max<int64_t>(Stream.Size() - position, 0);
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&Stream))
+    return std::span<const uint8_t>(memory->Memory() + position, static_cast<size_t>(rest));
+  Copy.resize(static_cast<size_t>(rest));
+  Stream.ReadBuffer(Copy.data(), rest);
+  return Copy;
 }
 
 // Null for an image without pixels.
 std::unique_ptr<TBitmapImage> ImageFromBytes(std::span<const uint8_t> Bytes, size_t& Consumed) {
-  const TBitmapFileImage file = ReadBitmapFile(Bytes, Consumed);
+  const TBitmapFileView file = ReadBitmapFile(Bytes, Consumed);
   if (file.Width == 0 || file.Height == 0) return nullptr;
   return TBitmapImage::FromFile(file);
 }
@@ -139,9 +144,9 @@ void TBitmap::WriteData(TStream& Stream) {
 
 void TBitmap::LoadFromStream(TStream& Stream) {
   const int64_t start = Stream.Position();
-  const std::vector<uint8_t> bytes = ReadRest(Stream);
+  std::vector<uint8_t> copy;
   size_t consumed = 0;
-  std::unique_ptr<TBitmapImage> image = ImageFromBytes(bytes, consumed);
+  std::unique_ptr<TBitmapImage> image = ImageFromBytes(RestOf(Stream, copy), consumed);
   // Whatever follows the image (a clipboard block's slack) is left unread.
   Stream.SetPosition(start + static_cast<int64_t>(consumed));
   TakeLoaded(std::move(image));
@@ -206,7 +211,8 @@ TCanvas& TBitmap::Canvas() {
 
 std::vector<uint8_t> TBitmap::SaveToBytes() const {
   if (Empty()) return {};
-  return WriteBitmapFile(FImage->ToFile());
+  std::vector<uint8_t> storage;
+  return WriteBitmapFile(FImage->ToFile(storage));
 }
 
 void TBitmap::TakeLoaded(std::unique_ptr<TBitmapImage> Image) {

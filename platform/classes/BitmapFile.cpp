@@ -91,7 +91,7 @@ size_t CheckBitFields(const TByteReader& In, const THeader& H) {
 }
 
 void ReadColorTable(const TByteReader& In, const THeader& H, size_t TableStart, uint32_t PixelOffset,
-                    TBitmapFileImage& Image) {
+                    TBitmapFileView& Image) {
   if (H.BitsPixel > 8) return;
   const uint32_t maxColors = 1u << H.BitsPixel;
   const size_t entrySize = H.Core ? 3 : 4;
@@ -109,9 +109,7 @@ void ReadColorTable(const TByteReader& In, const THeader& H, size_t TableStart, 
 
 }  // namespace
 
-ptrdiff_t TBitmapFileImage::Stride() const { return BitmapRowBytes(int64_t{Width} * BitsPixel); }
-
-TBitmapFileImage ReadBitmapFile(std::span<const uint8_t> Data, size_t& Consumed) {
+TBitmapFileView ReadBitmapFile(std::span<const uint8_t> Data, size_t& Consumed) {
   const TByteReader in(Data);
   if (in.U8(0) != 'B' || in.U8(1) != 'M') Invalid();
   const uint32_t fileSize = in.U32(2);
@@ -127,7 +125,7 @@ TBitmapFileImage ReadBitmapFile(std::span<const uint8_t> Data, size_t& Consumed)
   if (h.Width == 0 || height == 0) rowBytes = 0;
   if (rowBytes * height > MaxPixelBytes) Invalid();
 
-  TBitmapFileImage image;
+  TBitmapFileView image;
   image.Width = static_cast<int32_t>(h.Width);
   image.Height = static_cast<int32_t>(height);
   image.BitsPixel = static_cast<int32_t>(h.BitsPixel);
@@ -146,19 +144,17 @@ TBitmapFileImage ReadBitmapFile(std::span<const uint8_t> Data, size_t& Consumed)
     Consumed = fileSize >= pixelOffset && fileSize <= Data.size() ? fileSize : std::min(pixelOffset, Data.size());
     return image;
   }
-  image.Rows.resize(static_cast<size_t>(rowBytes * height));
-  for (int64_t y = 0; y < height; ++y) {
-    const int64_t fileRow = h.Height < 0 ? y : height - 1 - y;
-    std::memcpy(image.Row(static_cast<int32_t>(y)), in.At(pixelOffset + static_cast<size_t>(fileRow * rowBytes)),
-                static_cast<size_t>(rowBytes));
-  }
+  const uint8_t* first = in.At(pixelOffset);
+  image.Top = h.Height < 0 ? first : first + (height - 1) * rowBytes;
+  image.Stride = h.Height < 0 ? rowBytes : -rowBytes;
   Consumed = fileSize >= pixelEnd && fileSize <= Data.size() ? fileSize : pixelEnd;
   return image;
 }
 
-std::vector<uint8_t> WriteBitmapFile(const TBitmapFileImage& Image) {
+std::vector<uint8_t> WriteBitmapFile(const TBitmapFileView& Image) {
   const uint32_t colors = Image.BitsPixel <= 8 ? 1u << Image.BitsPixel : 0;
-  const uint32_t rowBytes = static_cast<uint32_t>(Image.Stride());
+  const uint32_t rowBytes = static_cast<uint32_t>(Image.RowBytes());
+  const size_t pixelBytes = static_cast<size_t>((int64_t{Image.Width} * Image.BitsPixel + 7) / 8);
   const uint32_t imageSize = rowBytes * static_cast<uint32_t>(Image.Height);
   const uint32_t offBits = FileHeaderSize + InfoHeaderSize + colors * 4;
   std::vector<uint8_t> out(offBits + imageSize, 0);
@@ -186,6 +182,6 @@ std::vector<uint8_t> WriteBitmapFile(const TBitmapFileImage& Image) {
   }
   for (int32_t y = 0; y < Image.Height; ++y)
     std::memcpy(out.data() + offBits + static_cast<size_t>(Image.Height - 1 - y) * rowBytes, Image.Row(y),
-                rowBytes);
+                pixelBytes);
   return out;
 }

@@ -8,29 +8,30 @@
 
 #include "platform/gdi/Gdi.h"
 
-// Pixels of one DIB, rows top first, each DIBRowBytes long.
-struct TBitmapFileImage {
-  int32_t Width = 0;
-  int32_t Height = 0;
-  int32_t BitsPixel = 0;         // 1, 4, 8, 24 or 32
-  std::vector<RGBQUAD> Colors;   // 2^BitsPixel entries for 1, 4 and 8 bits; empty otherwise
-  int32_t UsedColors = 0;        // entries the file gave (the rest are black)
-  std::vector<uint8_t> Rows;
-
-  ptrdiff_t Stride() const;
-  const uint8_t* Row(int32_t Y) const { return Rows.data() + Y * Stride(); }
-  uint8_t* Row(int32_t Y) { return Rows.data() + Y * Stride(); }
-};
-
 // Bytes of a row of Bits bits, padded to a multiple of 4.
 constexpr ptrdiff_t BitmapRowBytes(int64_t Bits) { return static_cast<ptrdiff_t>(((Bits + 31) / 32) * 4); }
+
+// A BMP file image's content whose rows stay where they are: in the bytes
+// a file was parsed from, or in the bitmap a file is written from.
+struct TBitmapFileView {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t BitsPixel = 0;
+  std::vector<RGBQUAD> Colors;   // 2^BitsPixel entries for 1, 4 and 8 bits; empty otherwise
+  int32_t UsedColors = 0;
+  const uint8_t* Top = nullptr;  // the top row in the parsed bytes
+  ptrdiff_t Stride = 0;          // negative when the file stores the bottom row first
+
+  ptrdiff_t RowBytes() const { return BitmapRowBytes(int64_t{Width} * BitsPixel); }
+  const uint8_t* Row(int32_t Y) const { return Top + Y * Stride; }
+};
 
 // Parses a BMP file image at the start of Data. Consumed receives the bytes
 // it covers (its file size when that is plausible). Anything we cannot read
 // fails with EInvalidGraphic "Bitmap image is not valid". A header of width
 // or height 0 gives an image without pixels (Width and Height 0).
-TBitmapFileImage ReadBitmapFile(std::span<const uint8_t> Data, size_t& Consumed);
+TBitmapFileView ReadBitmapFile(std::span<const uint8_t> Data, size_t& Consumed);
 
 // 14-byte file header, 40-byte info header, the full colour table, rows
-// bottom first.
-std::vector<uint8_t> WriteBitmapFile(const TBitmapFileImage& Image);
+// bottom first. Only the pixels of each row are read; the padding is zero.
+std::vector<uint8_t> WriteBitmapFile(const TBitmapFileView& Image);

@@ -54,12 +54,15 @@ void SetIndex(uint8_t* Row, int X, int Bits, uint32_t Value) {
 }
 
 // Through the raster layer, for bitmaps whose memory we cannot read as a file would.
-TBitmapFileImage ReadWithGetDIBits(HBITMAP Bitmap, const TBitmapView& View, int BitsPixel) {
-  TBitmapFileImage file;
+TBitmapFileView ReadWithGetDIBits(HBITMAP Bitmap, const TBitmapView& View, int BitsPixel,
+                                  std::vector<uint8_t>& Storage) {
+  TBitmapFileView file;
   file.Width = View.Width;
   file.Height = View.Height;
   file.BitsPixel = BitsPixel;
-  file.Rows.resize(static_cast<size_t>(file.Stride() * file.Height));
+  file.Stride = file.RowBytes();
+  Storage.assign(static_cast<size_t>(file.Stride * file.Height), 0);
+  file.Top = Storage.data();
   TInfoWithTable info;
   info.Header.biSize = sizeof(BITMAPINFOHEADER);
   info.Header.biWidth = View.Width;
@@ -68,7 +71,7 @@ TBitmapFileImage ReadWithGetDIBits(HBITMAP Bitmap, const TBitmapView& View, int 
   info.Header.biBitCount = static_cast<uint16_t>(BitsPixel);
   info.Header.biCompression = BI_RGB;
   const TDisplayDC display;
-  GetDIBits(display.Get(), Bitmap, 0, static_cast<uint32_t>(View.Height), file.Rows.data(), info.Info(),
+  GetDIBits(display.Get(), Bitmap, 0, static_cast<uint32_t>(View.Height), Storage.data(), info.Info(),
             DIB_RGB_COLORS);
   if (BitsPixel <= 8) {
     file.Colors.assign(info.Colors, info.Colors + (1 << BitsPixel));
@@ -82,18 +85,27 @@ TBitmapFileImage ReadWithGetDIBits(HBITMAP Bitmap, const TBitmapView& View, int 
 TBitmapImage::TBitmapImage(TGdiHandle<HBITMAP> Bitmap, TGdiHandle<HPALETTE> Palette)
     : FBitmap(std::move(Bitmap)), FPalette(std::move(Palette)) {}
 
-std::unique_ptr<TBitmapImage> TBitmapImage::FromFile(const TBitmapFileImage& File) {
+std::unique_ptr<TBitmapImage> TBitmapImage::FromFile(const TBitmapFileView& File) {
   TGdiHandle<HBITMAP> bitmap(
       CreateDibOfFormat(File.Width, File.Height, File.BitsPixel, File.Colors.data(),
                         static_cast<int>(File.Colors.size())));
   TBitmapView view;
   if (!GetBitmapView(bitmap.Get(), view)) OutOfResources();
-  const ptrdiff_t rowBytes = File.Stride();
+  const auto rowBytes = static_cast<size_t>(File.RowBytes());
   for (int32_t y = 0; y < File.Height; ++y) {
-    std::memcpy(view.Row(y), File.Row(y), static_cast<size_t>(rowBytes));
+    uint8_t* row = view.Row(y);
+    const uint8_t* source = File.Row(y);
+    if (File.BitsPixel != 32) {
+      std::memcpy(row, source, rowBytes);
+      continue;
+    }
     // 32-bit pixels are 0x00RRGGBB here; a file's fourth byte (alpha or junk) is dropped.
-    if (File.BitsPixel == 32)
-      for (int32_t x = 0; x < File.Width; ++x) view.Row(y)[x * 4 + 3] = 0;
+    for (int32_t x = 0; x < File.Width; ++x) {
+      uint32_t pixel;
+      std::memcpy(&pixel, source + x * 4, 4);
+      pixel &= 0x00FFFFFFu;
+      std::memcpy(row + x * 4, &pixel, 4);
+    }
   }
   TGdiHandle<HPALETTE> palette;
   if (File.BitsPixel <= 8) palette.Reset(PaletteFromColors(File.Colors.data(), File.UsedColors > 0 ? File.UsedColors : 1));
@@ -133,15 +145,17 @@ std::unique_ptr<TBitmapImage> TBitmapImage::Copy() const {
   return copy;
 }
 
-TBitmapFileImage TBitmapImage::ToFile() const {
+TBitmapFileView TBitmapImage::ToFile(std::vector<uint8_t>& Storage) const {
   const TBitmapView view = View();
   const int bits = BitsPixel();
   const bool fileDepth = bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
-  if (!fileDepth || view.Bits == nullptr) return ReadWithGetDIBits(Handle(), view, fileDepth ? bits : 24);
-  TBitmapFileImage file;
+  if (!fileDepth || view.Bits == nullptr) return ReadWithGetDIBits(Handle(), view, fileDepth ? bits : 24, Storage);
+  TBitmapFileView file;
   file.Width = view.Width;
   file.Height = view.Height;
   file.BitsPixel = bits;
+  file.Top = view.Bits;
+  file.Stride = view.Stride;
   if (bits <= 8) {
     file.Colors.assign(static_cast<size_t>(1) << bits, RGBQUAD{0, 0, 0, 0});
     if (view.Colors != nullptr) {
@@ -149,13 +163,10 @@ TBitmapFileImage TBitmapImage::ToFile() const {
     } else if (view.Monochrome) {
       file.Colors[1] = RGBQUAD{255, 255, 255, 0};
     } else {
-      return ReadWithGetDIBits(Handle(), view, bits);
+      return ReadWithGetDIBits(Handle(), view, bits, Storage);
     }
     file.UsedColors = 1 << bits;
   }
-  file.Rows.resize(static_cast<size_t>(file.Stride() * file.Height));
-  CopyPixels(view, TBitmapView{file.Width, file.Height, bits, file.Stride(), file.Rows.data(), nullptr, 0, false},
-             file.Width, file.Height);
   return file;
 }
 

@@ -12,7 +12,7 @@ class TBitmapImage {
   TBitmapImage(TGdiHandle<HBITMAP> Bitmap, TGdiHandle<HPALETTE> Palette);
 
   // A bitmap of the file's depth and colour table, holding its pixels.
-  static std::unique_ptr<TBitmapImage> FromFile(const TBitmapFileImage& File);
+  static std::unique_ptr<TBitmapImage> FromFile(const TBitmapFileView& File);
   // A device bitmap compatible with the display (32 bits), black.
   static std::unique_ptr<TBitmapImage> Device(int Width, int Height);
   // A device monochrome bitmap, black.
@@ -21,8 +21,9 @@ class TBitmapImage {
   // A bitmap of this one's format (depth, table, a copy of the palette).
   std::unique_ptr<TBitmapImage> Blank(int Width, int Height) const;
   std::unique_ptr<TBitmapImage> Copy() const;
-  // The pixels at the bitmap's own depth; a depth a file cannot hold becomes 24 bits.
-  TBitmapFileImage ToFile() const;
+  // The content at the bitmap's own depth, its rows read in place; a depth
+  // a file cannot hold becomes 24 bits, converted into Storage.
+  TBitmapFileView ToFile(std::vector<uint8_t>& Storage) const;
 
   HBITMAP Handle() const { return FBitmap.Get(); }
   HPALETTE Palette() const { return FPalette.Get(); }
