@@ -1,6 +1,8 @@
 // Drawing through canvases onto bitmaps, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "GraphicsTestSupport.h"
 #include "platform/classes/Bitmap.h"
 #include "platform/classes/Canvas.h"
@@ -55,6 +57,39 @@ TEST(CanvasTest, RectangleIsOutlinedByThePenAndFilledByTheBrush) {
   canvas.Rectangle(0, 0, 5, 4);
   EXPECT_EQ(Picture(bitmap, Colours),
             (std::vector<std::string>{"#####.", "#bbb#.", "#bbb#.", "#####.", "......"}));
+}
+
+TEST(CanvasTest, LinesEllipsesAndRoundedRectanglesStayInsideTheirBounds) {
+  TBitmap bitmap;
+  MakeFilled(bitmap, 9, 9, clWhite);
+  TCanvas& canvas = bitmap.Canvas();
+  canvas.Pen().SetColor(clBlack);
+  canvas.MoveTo(0, 0);
+  canvas.LineTo(4, 0);
+  EXPECT_EQ(canvas.PenPos(), Point(4, 0));
+  EXPECT_EQ(Picture(bitmap, Colours)[0], "####.....") << "the end point is not drawn";
+
+  struct TShape {
+    const char* Name;
+    std::function<void(TCanvas&)> Draw;
+  };
+  const TShape shapes[] = {
+      {"ellipse", [](TCanvas& C) { C.Ellipse(1, 1, 8, 8); }},
+      {"round rect", [](TCanvas& C) { C.RoundRect(1, 1, 8, 8, 4, 4); }},
+  };
+  for (const TShape& shape : shapes) {
+    TBitmap target;
+    MakeFilled(target, 9, 9, clWhite);
+    target.Canvas().Pen().SetColor(clBlack);
+    target.Canvas().Brush().SetColor(clRed);
+    shape.Draw(target.Canvas());
+    const std::vector<std::string> rows = Picture(target, Colours);
+    EXPECT_EQ(rows[4][4], 'r') << shape.Name << ": the middle is filled";
+    EXPECT_EQ(rows[1][1], '.') << shape.Name << ": the corner is cut";
+    EXPECT_EQ(rows[4][1], '#') << shape.Name << ": the left edge is outlined";
+    EXPECT_EQ(rows[8], ".........") << shape.Name << ": the bottom edge is excluded";
+    for (const std::string& row : rows) EXPECT_EQ(row[0], '.') << shape.Name;
+  }
 }
 
 TEST(CanvasTest, ClearBrushLeavesTheInteriorAlone) {
