@@ -13,15 +13,30 @@ using namespace GifFormat;
 
 namespace {
 
-// The whole GIF data, copied once; a source shorter than Size is refused
-// before anything is allocated for it.
-std::vector<uint8_t> CopyOfSource(TStream& Stream, int32_t Size) {
-  const int64_t Available = Stream.Size() - Stream.Position();
-  if (Available < Size) throw EReadError(PlatformText::SReadError);
-  std::vector<uint8_t> Copy(static_cast<size_t>(Size));
-  Stream.ReadBuffer(Copy.data(), Size);
-  return Copy;
-}
+// The GIF data to parse: the next Size bytes of Stream. A memory stream is
+// parsed where it lies (its position moves past the data first, as a copy
+// would move it); any other stream is copied once. A source shorter than
+// Size is refused before anything is allocated for it.
+class TSourceBytes {
+ public:
+  TSourceBytes(TStream& Stream, int32_t Size) {
+    const int64_t Start = Stream.Position();
+    if (Stream.Size() - Start < Size) throw EReadError(PlatformText::SReadError);
+    if (auto* Memory = dynamic_cast<TMemoryStream*>(&Stream)) {
+      FBytes = std::span<const uint8_t>(Memory->Memory() + Start, static_cast<size_t>(Size));
+      Memory->SetPosition(Start + Size);
+    } else {
+      FCopy.resize(static_cast<size_t>(Size));
+      Stream.ReadBuffer(FCopy.data(), Size);
+      FBytes = FCopy;
+    }
+  }
+  std::span<const uint8_t> Bytes() const { return FBytes; }
+
+ private:
+  std::vector<uint8_t> FCopy;
+  std::span<const uint8_t> FBytes;
+};
 
 bool SameTextNoCase(const uint8_t* Bytes, const char* Text, size_t Length) {
   for (size_t I = 0; I < Length; ++I)
@@ -113,8 +128,8 @@ std::unique_ptr<TExtensionList> ReadExtensionBlocks(TGifByteReader& Reader, uint
 void TGIFImage::ReadStream(int32_t Size, TStream& Stream, bool DecodeFirst) {
   NewImage();
   if (Size > 0) {
-    const std::vector<uint8_t> Copy = CopyOfSource(Stream, Size);
-    TGifByteReader Reader(Copy);
+    const TSourceBytes Source(Stream, Size);
+    TGifByteReader Reader(Source.Bytes());
     ReadHeaderAndScreen(Reader);
     ReadBlocks(Reader);
   }
