@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "platform/user/x11/X11Factory.h"
+#include "tests/user/HeadlessFixture.h"
+
+namespace {
+
+long CoverageSum(const TGlyphBitmap& Glyph) { return std::accumulate(Glyph.Coverage.begin(), Glyph.Coverage.end(), 0L); }
+
+class TFreeTypeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Source = platform::x11::CreateFreeTypeGlyphSource();
+    if (!Source) GTEST_SKIP() << "no font found through fontconfig (fonts-dejavu-core)";
+  }
+  std::shared_ptr<TGlyphSource> Source;
+};
+
+TEST_F(TFreeTypeTest, PositiveHeightIsTheCellHeight) {
+  for (int32_t Height : {8, 13, 16, 24, 40}) {
+    auto Face = Source->OpenFace("MS Sans Serif", Height, false, false);
+    const TFaceMetrics M = Face->Metrics();
+    EXPECT_EQ(M.Ascent + M.Descent, Height) << Height;
+    EXPECT_GT(M.Ascent, M.Descent) << Height;
+  }
+}
+
+TEST_F(TFreeTypeTest, NegativeHeightIsTheCharacterHeight) {
+  for (int32_t Height : {-8, -11, -16, -24}) {
+    auto Face = Source->OpenFace("MS Sans Serif", Height, false, false);
+    const TFaceMetrics M = Face->Metrics();
+    EXPECT_EQ(M.Ascent + M.Descent - M.InternalLeading, -Height) << Height;
+    EXPECT_GT(M.InternalLeading, 0) << Height;
+  }
+}
+
+TEST_F(TFreeTypeTest, LargerHeightsGiveLargerGlyphs) {
+  auto Small = Source->OpenFace("Arial", -10, false, false)->RenderGlyph(U'H');
+  auto Large = Source->OpenFace("Arial", -30, false, false)->RenderGlyph(U'H');
+  EXPECT_GT(Large.Height, Small.Height * 2);
+  EXPECT_GT(Large.Advance, Small.Advance * 2);
+}
+
+TEST_F(TFreeTypeTest, GlyphsAreAntialiasedCoverage) {
+  auto Glyph = Source->OpenFace("MS Sans Serif", -16, false, false)->RenderGlyph(U'O');
+  ASSERT_GT(Glyph.Width, 0);
+  ASSERT_EQ(Glyph.Coverage.size(), static_cast<size_t>(Glyph.Width) * Glyph.Height);
+  bool Partial = false;
+  for (uint8_t C : Glyph.Coverage) Partial = Partial || (C > 0 && C < 255);
+  EXPECT_TRUE(Partial);
+  EXPECT_GT(Glyph.Top, 0);  // above the baseline
+}
+
+TEST_F(TFreeTypeTest, BoldIsHeavierThanRegular) {
+  auto Regular = Source->OpenFace("MS Sans Serif", -13, false, false)->RenderGlyph(U'W');
+  auto Bold = Source->OpenFace("MS Sans Serif", -13, true, false)->RenderGlyph(U'W');
+  EXPECT_GT(CoverageSum(Bold), CoverageSum(Regular));
+  EXPECT_GE(Bold.Advance, Regular.Advance);
+}
+
+TEST_F(TFreeTypeTest, TheLayoutsFacesAllMapToTheSansFace) {
+  auto Reference = Source->OpenFace("MS Sans Serif", -12, false, false)->RenderGlyph(U'g');
+  for (const char* Name : {"System", "Arial", "Helv", "no such face"}) {
+    auto Glyph = Source->OpenFace(Name, -12, false, false)->RenderGlyph(U'g');
+    EXPECT_EQ(Glyph.Coverage, Reference.Coverage) << Name;
+  }
+}
+
+TEST_F(TFreeTypeTest, CharactersBeyondAsciiHaveGlyphs) {
+  auto Face = Source->OpenFace("MS Sans Serif", -14, false, false);
+  for (char32_t Code : {U'\u00E9', U'\u00DF', U'\u20AC'}) EXPECT_GT(CoverageSum(Face->RenderGlyph(Code)), 0) << static_cast<uint32_t>(Code);
+}
+
+using usertest::THeadlessTest;
+
+TEST_F(THeadlessTest, HeadlessTextIsDrawnWithTheFreeTypeGlyphs) {
+  if (!platform::x11::CreateFreeTypeGlyphSource()) GTEST_SKIP() << "no fonts";
+  HBITMAP Bitmap = CreateBitmap(60, 20, 1, 32, nullptr);
+  HDC DC = CreateSurfaceDC(Bitmap);
+  RECT All{0, 0, 60, 20};
+  HBRUSH White = CreateSolidBrush(RGB(255, 255, 255));
+  FillRect(DC, &All, White);
+  HFONT Font = CreateFont(-13, FW_NORMAL, false, "MS Sans Serif");
+  HGDIOBJ Old = SelectObject(DC, Font);
+  SetBkMode(DC, TRANSPARENT);
+  TextOut(DC, 2, 2, "Gif", 3);
+  SelectObject(DC, Old);
+  TBitmapView View;
+  ASSERT_TRUE(GetBitmapView(Bitmap, View));
+  int Grey = 0, Black = 0;
+  for (int Y = 0; Y < 20; ++Y)
+    for (int X = 0; X < 60; ++X) {
+      const uint32_t P = reinterpret_cast<const uint32_t*>(View.Row(Y))[X] & 0xFFFFFF;
+      if (P == 0) ++Black;
+      else if (P != 0xFFFFFF) ++Grey;
+    }
+  EXPECT_GT(Black + Grey, 20);
+  EXPECT_GT(Grey, 0);  // the edges are blended: real glyphs, not boxes
+  DeleteObject(Font);
+  DeleteObject(White);
+  DeleteDC(DC);
+  DeleteObject(Bitmap);
+}
+
+}  // namespace
