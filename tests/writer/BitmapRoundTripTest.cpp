@@ -3,6 +3,7 @@
 // unchanged picture written twice gives the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "gif/GIFImg.h"
@@ -129,4 +130,17 @@ TEST(BitmapRoundTrip, SeveralFramesKeepTheirOwnLocalTables) {
   EXPECT_EQ(peer.ScreenHeight, 39);
   EXPECT_TRUE(peer.Frames[0].Indices == ReadDIB(first->SaveToBytes()).Indices);
   EXPECT_EQ(std::string(written.begin(), written.begin() + 6), "GIF89a");
+}
+
+TEST(BitmapRoundTrip, OneStillFrameFromABitmapIs87aWithoutExtensions) {
+  TGIFImage image;
+  const auto bitmap = BitmapOf(IndexedPicture(8));
+  image.AddFrame(bitmap.get());
+  const std::vector<uint8_t> written = test::SaveImage(image);
+  EXPECT_EQ(std::string(written.begin(), written.begin() + 6), "GIF87a");
+  // The separator right after the 256-entry global table, the trailer
+  // right after the image data's terminator: no extension anywhere.
+  EXPECT_EQ(written[13 + 768], 0x2C);
+  EXPECT_EQ(written[written.size() - 2], 0x00);
+  EXPECT_EQ(written.back(), 0x3B);
 }
