@@ -5,6 +5,7 @@
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/classes/Metafile.h"
+#include "platform/classes/Picture.h"
 #include "tests/gif/GifBuilder.h"
 
 using namespace gif_test;
@@ -334,4 +335,15 @@ TEST(Assignment, TransparentIndexResolvesSystemColours) {
   EXPECT_EQ(Frame.FindTransparentIndex(), -1);
   Frame.TransparentColor = 0x0000FF;
   EXPECT_EQ(Frame.FindTransparentIndex(), 0);
+}
+
+TEST(Assignment, PictureHoldingAGIFGivesItsGraphic) {
+  TGIFImage Source;
+  Load(Source, ThreeFrameGif());
+  TPicture Picture;
+  Picture.SetGraphic(&Source);
+  TGIFImage Image;
+  Image.Assign(&Picture);
+  EXPECT_EQ(Image.Count(), 3);
+  EXPECT_EQ(Image.Frames(1)->Item(), Source.Frames(1)->Item());
 }

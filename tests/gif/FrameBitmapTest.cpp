@@ -182,3 +182,21 @@ TEST(FrameBitmap, CancellingFromTheProgressHandlerIsSilent) {
   Image.SetOnProgress(nullptr);
   EXPECT_FALSE(Image.Frames(0)->GetBitmap()->Empty());
 }
+
+// Data without pixels decodes (so its errors still show) to an empty bitmap.
+TEST(FrameBitmap, FrameOfWidthZeroKeepsAnEmptyBitmap) {
+  TGIFImage Image;
+  Load(Image, TGifBuilder()
+                  .Header()
+                  .Screen(2, 2, 0x80)
+                  .Table({0x000000, 0xFFFFFF})
+                  .Descriptor(0, 0, 0, 2)
+                  .Raw(LiteralCodeStream(2, {1, 1}))
+                  .Trailer()
+                  .Bytes());
+  TGIFFrame& Frame = *Image.Frames(0);
+  ASSERT_NE(Frame.Bitmap(), nullptr);
+  EXPECT_TRUE(Frame.Bitmap()->Empty());
+  EXPECT_EQ(Frame.Width(), 0);
+  EXPECT_FALSE(Image.Empty());
+}
