@@ -200,6 +200,7 @@ TBytes ReadFile(const std::string& Path) {
 
 std::vector<std::string> FilesUnder(const std::string& Dir, const std::string& Suffix) {
   std::vector<std::string> Files;
+  if (!std::filesystem::is_directory(Dir)) return Files;
   for (const auto& Entry : std::filesystem::recursive_directory_iterator(Dir)) {
     if (!Entry.is_regular_file()) continue;
     const std::string Path = Entry.path().string();
