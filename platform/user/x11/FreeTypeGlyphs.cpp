@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -173,6 +174,9 @@ class TFreeTypeGlyphSource final : public TGlyphSource {
 
 std::shared_ptr<TGlyphSource> CreateFreeTypeGlyphSource() {
   if (!FcInit()) return nullptr;
+  // Fontconfig keeps its parsed configuration until told to let it go.
+  static const bool ReleaseAtExit = std::atexit([] { FcFini(); }) == 0;
+  (void)ReleaseAtExit;
   FT_Library Raw = nullptr;
   if (FT_Init_FreeType(&Raw) != 0) return nullptr;
   std::shared_ptr<FT_LibraryRec_> Library(Raw, TLibraryCloser());
