@@ -214,6 +214,7 @@ bool SetCursorPos(int X, int Y) {
 }
 
 int ShowCursor(bool Show) { return WindowManager().ShowCursor(Show); }
+int CursorDisplayCount() { return WindowManager().CursorCount(); }
 
 int GetSystemMetrics(int Index) {
   switch (Index) {

@@ -281,6 +281,7 @@ uint32_t GetTickCount();
 bool GetCursorPos(POINT* Point);
 bool SetCursorPos(int X, int Y);
 int ShowCursor(bool Show);
+int CursorDisplayCount();
 int GetSystemMetrics(int Index);
 bool MessageBeep(uint32_t Type);
 

@@ -18,6 +18,7 @@ TEST_F(THeadlessTest, CursorCountNestsAndHidesBelowZero) {
   };
   for (const TStep& Step : Steps) {
     EXPECT_EQ(ShowCursor(Step.Show), Step.Count);
+    EXPECT_EQ(CursorDisplayCount(), Step.Count);
     EXPECT_EQ(Backend->CursorHidden(), Step.Hidden) << "count " << Step.Count;
   }
 }
