@@ -40,6 +40,8 @@ struct TCompositionCase {
   std::vector<std::string> Expected;  // 4 x 4, letters of Legend()
 };
 
+void PrintTo(const TCompositionCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 std::vector<TCompositionCase> CompositionCases() {
   // A full-screen frame, left half blue, right half see-through.
   TTestFrame HalfBlue = SolidFrame(0, 0, 4, 4, Blue, 2);
@@ -98,6 +100,18 @@ std::vector<TCompositionCase> CompositionCases() {
        {Transparent(SolidFrame(1, 0, 2, 4, Yellow, 1), Yellow), SolidFrame(0, 0, 1, 1, Green, 1)},
        1,
        {"gyyy", "yyyy", "yyyy", "yyyy"}},
+      // Only the size makes a clearing frame: frame 1 lies off its place by
+      // one pixel and still clears the screen for the frames after it.
+      {"ClearingFrameIsKnownBySizeAlone",
+       {SolidFrame(0, 0, 4, 4, Red, 1), SolidFrame(1, 1, 4, 4, Green, 2), SolidFrame(3, 3, 1, 1, Blue, 1)},
+       2,
+       {"wwww", "wwww", "wwww", "wwwb"}},
+      // Restore-to-previous frames in a row each give back what lay beneath them.
+      {"RestorePreviousFramesInARow",
+       {SolidFrame(0, 0, 4, 4, Red, 1), SolidFrame(0, 0, 2, 2, Green, 3), SolidFrame(1, 1, 2, 2, Blue, 3),
+        SolidFrame(2, 2, 2, 2, Green, 3), SolidFrame(3, 3, 1, 1, Blue, 1)},
+       4,
+       {"rrrr", "rrrr", "rrrr", "rrrb"}},
       // An index past the last frame shows the last one.
       {"IndexBeyondTheLastShowsTheLast",
        {SolidFrame(0, 0, 4, 4, Red, 1), SolidFrame(0, 0, 1, 1, Blue, 1)},
