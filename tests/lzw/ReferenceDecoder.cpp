@@ -75,7 +75,7 @@ struct TWriter {
     if (X >= Width) {
       X = 0;
       Y = Interlaced ? NextInterlacedRow(static_cast<int16_t>(Y), static_cast<int16_t>(Height), Pass) : Y + 1;
-      Row = static_cast<uint8_t*>(HugeOffset(Start, (Height - 1 - Y) * RowSize));
+      if (Y < Height) Row = static_cast<uint8_t*>(HugeOffset(Start, (Height - 1 - Y) * RowSize));
     }
   }
 };
@@ -105,7 +105,7 @@ void ReferenceLZWDecode(TStream& Source, const BITMAPINFOHEADER& Header, bool In
     const int32_t rowSize = ((Header.biWidth * Header.biBitCount + 31) / 32) * 4;
     TWriter writer{Header.biWidth, Header.biHeight, 0, 0, Header.biBitCount, 0, Interlaced, rowSize,
                    static_cast<uint8_t*>(Pixels), nullptr};
-    writer.Row = static_cast<uint8_t*>(HugeOffset(Pixels, (Header.biHeight - 1) * rowSize));
+    if (Header.biHeight > 0) writer.Row = static_cast<uint8_t*>(HugeOffset(Pixels, (Header.biHeight - 1) * rowSize));
 
     auto firstCode = [&](uint16_t Code) {
       oldCode = Code;
