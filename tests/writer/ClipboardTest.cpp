@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -61,9 +62,22 @@ void ExpectSameFrames(const test::TPeerGif& A, const test::TPeerGif& B) {
   }
 }
 
+// fontconfig keeps its configuration for the life of a process; under the
+// leak checker the tool would end with a failing status for it.
+void SuppressFontconfigLeaks() {
+  static const std::string file = TempPath("lsan.supp");
+  const std::string rule = "leak:libfontconfig\n";
+  test::WriteFileBytes(file, Bytes(rule.begin(), rule.end()));
+  const char* old = std::getenv("LSAN_OPTIONS");
+  setenv("LSAN_OPTIONS", ((old != nullptr ? std::string(old) + ":" : std::string()) + "suppressions=" + file).c_str(), 1);
+}
+
 class X11Clipboard : public testing::Test {
  protected:
-  static void SetUpTestSuite() { Display = new test::TVirtualDisplay; }
+  static void SetUpTestSuite() {
+    SuppressFontconfigLeaks();
+    Display = new test::TVirtualDisplay;
+  }
   static void TearDownTestSuite() {
     delete Display;
     Display = nullptr;
