@@ -279,9 +279,9 @@ TEST_P(UpkeepCases, GraphicControlFollowsTheProperties) {
   ASSERT_EQ(Control != nullptr, Case.Adds);
   EXPECT_EQ(Image.Version(), Case.Adds ? gv89a : gv87a);
   if (Control == nullptr) return;
-  EXPECT_EQ(Control->Fixed.GraphicControl.BlockSize, 4);
-  EXPECT_EQ(Control->Fixed.GraphicControl.DelayTime, Case.Delay);
-  EXPECT_EQ(Control->Fixed.GraphicControl.PackedFields, Case.PackedFields);
+  EXPECT_EQ(static_cast<unsigned>(Control->Fixed.GraphicControl.BlockSize), 4);
+  EXPECT_EQ(static_cast<unsigned>(Control->Fixed.GraphicControl.DelayTime), Case.Delay);
+  EXPECT_EQ(static_cast<unsigned>(Control->Fixed.GraphicControl.PackedFields), Case.PackedFields);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -303,11 +303,11 @@ TEST(Assignment, UpkeepKeepsOtherBitsAndClearsTheTransparencyBit) {
   Frame.TransparentColor = 0x010203;
   Frame.DisposalMethod = dmRestoreBackground;
   Frame.UpdateExtensions();
-  EXPECT_EQ(Control->Fixed.GraphicControl.PackedFields, 0xE2 | 0x08);
+  EXPECT_EQ(static_cast<unsigned>(Control->Fixed.GraphicControl.PackedFields), 0xE2 | 0x08);
   Frame.TransparentColor = 0xFFFFFF;
   Frame.UpdateExtensions();
-  EXPECT_EQ(Control->Fixed.GraphicControl.TransparentIndex, 3);
-  EXPECT_EQ(Control->Fixed.GraphicControl.PackedFields, 0xE2 | 0x08 | 0x01);
+  EXPECT_EQ(static_cast<unsigned>(Control->Fixed.GraphicControl.TransparentIndex), 3);
+  EXPECT_EQ(static_cast<unsigned>(Control->Fixed.GraphicControl.PackedFields), 0xE2 | 0x08 | 0x01);
 }
 
 TEST(Assignment, EmptyCommentsDisappear) {

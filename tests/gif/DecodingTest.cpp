@@ -60,10 +60,10 @@ TEST(Decoding, HeadersOfAnEightBitFrame) {
   LoadFrame(Image, 3, 2, 5, LiteralCodeStream(5, {1, 2, 3, 4, 5, 31}));
   const TBytes DIB = DecodeFrame(*Image.Frames(0));
   const TDIBHeaders H = HeadersOf(DIB);
-  EXPECT_EQ(H.File.bfType, 0x4D42);
-  EXPECT_EQ(H.File.bfOffBits, 54u + 4 * 256);
-  EXPECT_EQ(H.File.bfSize, 54u + 4 * 256 + 8);  // rows of 3 bytes padded to 4
-  EXPECT_EQ(H.File.bfReserved1, 0);
+  EXPECT_EQ(static_cast<unsigned>(H.File.bfType), 0x4D42u);
+  EXPECT_EQ(static_cast<unsigned>(H.File.bfOffBits), 54u + 4 * 256);
+  EXPECT_EQ(static_cast<unsigned>(H.File.bfSize), 54u + 4 * 256 + 8);  // rows of 3 bytes padded to 4
+  EXPECT_EQ(static_cast<unsigned>(H.File.bfReserved1), 0u);
   EXPECT_EQ(H.Info.biSize, 40u);
   EXPECT_EQ(H.Info.biWidth, 3);
   EXPECT_EQ(H.Info.biHeight, 2);
@@ -72,7 +72,7 @@ TEST(Decoding, HeadersOfAnEightBitFrame) {
   EXPECT_EQ(H.Info.biCompression, 0u);
   EXPECT_EQ(H.Info.biSizeImage, 8u);
   EXPECT_EQ(H.Info.biClrUsed, 0u);
-  EXPECT_EQ(DIB.size(), H.File.bfSize);
+  EXPECT_EQ(DIB.size(), static_cast<size_t>(H.File.bfSize));
   // Bottom-up: the picture's top row is the last in memory.
   const uint8_t* Pixels = DIB.data() + H.File.bfOffBits;
   EXPECT_EQ(Pixels[0], 4);
@@ -103,7 +103,7 @@ TEST_P(DepthCases, BitCountAndGreyTail) {
   EXPECT_EQ(HeadersOf(DIB).Info.biBitCount, Case.BitCount);
   const int Quads = 1 << Case.BitCount;
   const int Used = 1 << Case.Bits;
-  EXPECT_EQ(HeadersOf(DIB).File.bfOffBits, 54u + 4u * Quads);
+  EXPECT_EQ(static_cast<unsigned>(HeadersOf(DIB).File.bfOffBits), 54u + 4u * Quads);
   for (int I = Used; I < Quads; ++I) {
     EXPECT_EQ(QuadsOf(DIB)[I].rgbRed, 128) << I;
     EXPECT_EQ(QuadsOf(DIB)[I].rgbGreen, 128) << I;

@@ -325,9 +325,9 @@ TEST(Reader, ExtensionFixedPartIsKeptAsRead) {
   Load(Image, Builder.Bytes());
   const TExtension* Control = FindExtension(Image.Frames(0)->Extensions(), ekGraphicControl);
   ASSERT_NE(Control, nullptr);
-  EXPECT_EQ(Control->Fixed.GraphicControl.BlockSize, 5);
-  EXPECT_EQ(Control->Fixed.GraphicControl.DelayTime, 2);
-  EXPECT_EQ(Control->Fixed.GraphicControl.TransparentIndex, 3);
+  EXPECT_EQ(static_cast<unsigned>(Control->Fixed.GraphicControl.BlockSize), 5);
+  EXPECT_EQ(static_cast<unsigned>(Control->Fixed.GraphicControl.DelayTime), 2);
+  EXPECT_EQ(static_cast<unsigned>(Control->Fixed.GraphicControl.TransparentIndex), 3);
   EXPECT_EQ(Image.Frames(0)->TransparentColor, 0xFF0000);
 }
 
