@@ -89,7 +89,9 @@ TEST(Persistence, RegistrationNamesTheFormats) {
   EXPECT_NE(dynamic_cast<TGIFFrame*>(Frame.get()), nullptr);
 }
 
+// As a program does at start: the picture container learns "gif" from the unit.
 TEST(Persistence, PictureLoadsAGifFileAsATGIFImage) {
+  RegisterGIFImageUnit();
   ScratchDir Dir;
   const std::string Path = Dir.Write("two.GIF", SimpleGif(2, 1, 1, {1, 0}));
   TPicture Picture;
