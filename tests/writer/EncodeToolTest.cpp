@@ -1,0 +1,95 @@
+// plumavex-gif encode: bitmaps in, a GIF out, by each method; and its
+// statuses for bad command lines and unreadable files.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "gif/GIFImg.h"
+#include "tests/imaging/BmpImage.h"
+#include "tests/writer/ChildProcess.h"
+#include "tests/writer/GifLibPeer.h"
+#include "tests/writer/WriterFixtures.h"
+
+namespace {
+
+const std::string Tool = std::string(PLUMAVEX_BINARY_DIR) + "/tools/plumavex-gif/plumavex-gif";
+
+class EncodeTool : public testing::Test {
+ protected:
+  void SetUp() override {
+    FFolder = std::filesystem::temp_directory_path() / ("plumavex-encode-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(FFolder);
+    test::WriteFileBytes(Path("a.bmp"), test::MakeBmp(20, 10, 24, {}, [](int32_t x, int32_t y) -> uint32_t {
+                           return static_cast<uint32_t>(x * 12) << 16 | static_cast<uint32_t>(y * 25) << 8 | 0x40;
+                         }));
+    test::WriteFileBytes(Path("b.bmp"), test::MakeBmp(12, 16, 8, test::GreyTable(8), [](int32_t x, int32_t y) -> uint32_t {
+                           return static_cast<uint32_t>(x * 16 + y);
+                         }));
+  }
+  void TearDown() override { std::filesystem::remove_all(FFolder); }
+  std::string Path(const std::string& Name) const { return (FFolder / Name).string(); }
+
+  std::filesystem::path FFolder;
+};
+
+}  // namespace
+
+TEST_F(EncodeTool, EachMethodWritesOneFramePerBitmapWithDelayAndDisposal) {
+  for (const char* method : {"frequency", "median-cut", "levels-784", "levels-666", "mosaic", "grey"}) {
+    const std::string out = Path(std::string(method) + ".gif");
+    const test::TRunResult r = test::RunProgram(
+        {Tool, "encode", out, Path("a.bmp"), Path("b.bmp"), "--method", method, "--delay", "250", "--disposal", "2"});
+    ASSERT_EQ(r.Status, 0) << method;
+    const std::vector<uint8_t> gif = test::ReadFileBytes(out);
+    const test::TPeerGif peer = test::DecodeWithGifLib(gif);
+    ASSERT_TRUE(peer.Ok) << method << ": " << peer.Error;
+    ASSERT_EQ(peer.Frames.size(), 2u) << method;
+    EXPECT_EQ(peer.ScreenWidth, 20);
+    EXPECT_EQ(peer.ScreenHeight, 16);
+    EXPECT_EQ(peer.Frames[1].Width, 12);
+    // Each frame's graphic control: disposal 2, delay 25 hundredths.
+    TGIFImage image;
+    test::LoadImage(image, gif);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(image.Frames(i)->AnimateInterval, 250) << method;
+      EXPECT_EQ(image.Frames(i)->DisposalMethod, dmRestoreBackground) << method;
+    }
+  }
+}
+
+TEST_F(EncodeTool, GreyMarksTheFramesSoTheColourPictureIsStoredInGreys) {
+  const std::string out = Path("grey.gif");
+  ASSERT_EQ(test::RunProgram({Tool, "encode", out, Path("a.bmp"), "--method", "grey"}).Status, 0);
+  const test::TPeerGif peer = test::DecodeWithGifLib(test::ReadFileBytes(out));
+  ASSERT_TRUE(peer.Ok);
+  for (const test::TPeerColor& c : peer.Frames[0].Colors) EXPECT_TRUE(c.R == c.G && c.G == c.B);
+}
+
+struct TBadCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  int Status;
+};
+
+class EncodeToolFailures : public EncodeTool, public testing::WithParamInterface<TBadCase> {};
+
+TEST_P(EncodeToolFailures, ExitWithTheirStatus) {
+  std::vector<std::string> argv = {Tool, "encode"};
+  for (const std::string& a : GetParam().Args) argv.push_back(a.rfind("@", 0) == 0 ? Path(a.substr(1)) : a);
+  EXPECT_EQ(test::RunProgram(argv).Status, GetParam().Status) << GetParam().Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EncodeToolFailures,
+    testing::Values(TBadCase{"no files", {}, 2}, TBadCase{"no input", {"@out.gif"}, 2},
+                    TBadCase{"unknown method", {"@out.gif", "@a.bmp", "--method", "dither"}, 2},
+                    TBadCase{"delay too long", {"@out.gif", "@a.bmp", "--delay", "65536"}, 2},
+                    TBadCase{"disposal 8", {"@out.gif", "@a.bmp", "--disposal", "8"}, 2},
+                    TBadCase{"option without value", {"@out.gif", "@a.bmp", "--delay"}, 2},
+                    TBadCase{"unknown option", {"@out.gif", "@a.bmp", "--fast"}, 2},
+                    TBadCase{"missing bitmap", {"@out.gif", "@missing.bmp"}, 1},
+                    TBadCase{"not a bitmap", {"@out.gif", "@out.gif"}, 1},
+                    TBadCase{"unwritable output", {"@no/such/folder/out.gif", "@a.bmp"}, 1}));
