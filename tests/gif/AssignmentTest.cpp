@@ -4,6 +4,7 @@
 
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
+#include "platform/classes/Icon.h"
 #include "platform/classes/Metafile.h"
 #include "platform/classes/Picture.h"
 #include "tests/gif/GifBuilder.h"
@@ -346,4 +347,36 @@ TEST(Assignment, PictureHoldingAGIFGivesItsGraphic) {
   Image.Assign(&Picture);
   EXPECT_EQ(Image.Count(), 3);
   EXPECT_EQ(Image.Frames(1)->Item(), Source.Frames(1)->Item());
+}
+
+// A 2 x 2 icon, written out: only its top-left pixel (red) is opaque.
+TEST(Assignment, IconIsDrawnOnMagentaThatTurnsTransparent) {
+  const TBytes Ico = {
+      0, 0, 1, 0, 1, 0,                  // icon file, one image
+      2, 2, 0, 0, 1, 0, 24, 0,           // 2 x 2, planes 1, 24 bits
+      64, 0, 0, 0, 22, 0, 0, 0,          // 64 bytes at offset 22
+      40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0,  // header: 2 wide, 4 high (image and mask)
+      1, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 0, 0, 0, 0, 0, 0,            // bottom row: black, black, padding
+      0, 0, 0xFF, 0, 0, 0, 0, 0,         // top row: red, black, padding
+      0xC0, 0, 0, 0,                     // mask, bottom row: both transparent
+      0x40, 0, 0, 0,                     // mask, top row: the second transparent
+  };
+  TIcon Icon;
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Ico.data(), static_cast<int64_t>(Ico.size()));
+  Stream.SetPosition(0);
+  Icon.LoadFromStream(Stream);
+  TGIFImage Image;
+  Image.AddFrame(&Icon);
+  TGIFFrame& Frame = *Image.Frames(0);
+  TBitmap& Bitmap = *Frame.GetBitmap();
+  ASSERT_EQ(Bitmap.Width(), 2);
+  ASSERT_EQ(Bitmap.Height(), 2);
+  EXPECT_EQ(Bitmap.Canvas().Pixels(0, 0), 0x0000FF);
+  EXPECT_EQ(Bitmap.Canvas().Pixels(1, 0), 0xFF00FF);
+  EXPECT_EQ(Bitmap.Canvas().Pixels(1, 1), 0xFF00FF);
+  EXPECT_EQ(Frame.TransparentColor, 0xFF00FF);
+  EXPECT_EQ(Image.ScreenWidth(), 2);
 }
