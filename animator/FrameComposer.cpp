@@ -13,10 +13,11 @@ void TFrameComposer::Reset() {
 }
 
 TBitmap& TFrameComposer::Compose(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor) {
-  const TKey Key{&Image,           PictureVersion,      Image.FrameIndex(), Image.Palette(),
-                 Image.ScreenWidth(), Image.ScreenHeight(), Image.Count()};
-  const bool Kept = FValid && Key == FKey && Index >= 0 && Index < Image.Count();
   try {
+    // The palette comes from the image's current frame, which may fail to decode.
+    const TKey Key{&Image,           PictureVersion,      Image.FrameIndex(), Image.Palette(),
+                   Image.ScreenWidth(), Image.ScreenHeight(), Image.Count()};
+    const bool Kept = FValid && Key == FKey && Index >= 0 && Index < Image.Count();
     if (Kept && Index == FShown) {
       FLastStep = cpSame;
     } else if (Kept && Index == FShown + 1) {
