@@ -220,3 +220,24 @@ TEST(FrameComposer, ReusesTheScreenForTheSameFrameAndStepsToTheNext) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stepping to an undecodable frame fails after the shown frame's disposal
+// has been applied; the half-made screen must not be served again.
+TEST(FrameComposer, FailureDropsTheHalfMadeScreen) {
+  TTestFrame Broken = SolidFrame(0, 0, 4, 4, Blue, 1);
+  Broken.CodeBytes = {12, 1, 0x00, 0};  // minimum code size out of range
+  auto Image = MakeImage(BuildGif(4, 4, Palette,
+                                  {SolidFrame(0, 0, 4, 4, Red, 1), SolidFrame(0, 0, 2, 2, Green, 2), Broken}));
+  TFrameComposer Composer;
+  TColor T = NoColor;
+  Composer.Compose(*Image, 0, 1, T);
+  Composer.Compose(*Image, 1, 1, T);
+  EXPECT_ANY_THROW(Composer.Compose(*Image, 2, 1, T));
+  TBitmap& Screen = Composer.Compose(*Image, 1, 1, T);
+  EXPECT_EQ(Composer.LastStep(), TFrameComposer::cpFresh);
+  EXPECT_EQ(BitmapPixels(Screen), Picture({"ggrr", "ggrr", "rrrr", "rrrr"}, Legend()));
+}
+
+}  // namespace
