@@ -47,8 +47,8 @@ constexpr uint32_t StackLimit = 4097;
 // after it.
 constexpr uint32_t OutputStart = 512 + 16;
 // Room after the write position for any one code's string (at most 4097
-// pixels) plus the 8-byte overrun of the copy.
-constexpr uint32_t StringRoom = StackLimit + 16;
+// pixels) plus the overrun of the copy.
+constexpr uint32_t StringRoom = StackLimit + 32;
 
 struct TKnownString {
   uint32_t Position;   // in the output buffer
@@ -90,9 +90,19 @@ class TOutputBuffer {
 };
 
 // Forward copy that may overlap its source (a code equal to the next free
-// entry repeats the string it extends); writes up to 7 bytes past Length.
+// entry repeats the string it extends); writes up to 15 bytes past Length.
+// Most strings are far behind and at most 16 pixels long: one move.
 inline void CopyString(uint8_t* Dest, const uint8_t* Source, uint32_t Length) {
-  if (Dest - Source >= 8) {
+  const ptrdiff_t distance = Dest - Source;
+  if (distance >= 16) [[likely]] {
+    uint8_t chunk[16];
+    std::memcpy(chunk, Source, 16);
+    std::memcpy(Dest, chunk, 16);
+    for (uint32_t i = 16; i < Length; i += 16) {
+      std::memcpy(chunk, Source + i, 16);
+      std::memcpy(Dest + i, chunk, 16);
+    }
+  } else if (distance >= 8) {
     for (uint32_t i = 0; i < Length; i += 8) std::memcpy(Dest + i, Source + i, 8);
   } else {
     for (uint32_t i = 0; i < Length; ++i) Dest[i] = Source[i];
@@ -162,17 +172,6 @@ class TDecoder {
     uint64_t written = OutputStart, previous = OutputStart;
     bool tableFull = false;
 
-    // Keeps the loop's state visible to Finish, however the loop ends.
-    struct TSave {
-      TDecoder& D;
-      uint64_t& Bits;
-      uint64_t& Written;
-      ~TSave() {
-        D.FBitPosition = Bits;
-        D.FWritten = Written;
-      }
-    } save{*this, bitPosition, written};
-
     // A code that cannot be completed from the bytes received ends the data.
     auto readCode = [&](uint32_t& Code) {
       if (bitPosition + width > totalBits) {
@@ -196,65 +195,83 @@ class TDecoder {
       previous = written++;
       tableFull = false;
     };
-
-    uint32_t code;
-    if (!readCode(code)) return;
-    bool started = false;
-    for (;;) {
-      if (code == endCode || written >= limit) return;
-      if (code == clearCode) {
-        width = FMinCodeSize + 1;
-        mask = (1u << width) - 1;
-        widthLimit = 1u << width;
-        nextFree = firstFree;
-        if (!readCode(code)) return;
-        startString(code);
-      } else if (!started) {
-        startString(code);
+    // One code after the first: its string from earlier output when known,
+    // else by the walk; then the entry it defines.
+    auto continueString = [&](uint32_t Code) {
+      FOutput.Reserve(written);
+      uint8_t* out = FOutput.Data();
+      const bool oldKnown = oldCode < nextFree && t.Known[oldCode].Length != 0;
+      uint32_t length;
+      if (Code < nextFree && t.Known[Code].Length != 0) {
+        length = t.Known[Code].Length;
+        CopyString(out + written, out + t.Known[Code].Position, length);
+        firstPixel = out[written];
+      } else if (Code >= nextFree && oldKnown) {
+        // the old string again, then its own first pixel
+        length = t.Known[oldCode].Length + 1;
+        CopyString(out + written, out + previous, length);
       } else {
-        FOutput.Reserve(written);
-        uint8_t* out = FOutput.Data();
-        const bool oldKnown = oldCode < nextFree && t.Known[oldCode].Length != 0;
-        uint32_t length;
-        if (code < nextFree && t.Known[code].Length != 0) {
-          length = t.Known[code].Length;
-          CopyString(out + written, out + t.Known[code].Position, length);
-          firstPixel = out[written];
-        } else if (code >= nextFree && oldKnown) {
-          // the old string again, then its own first pixel
-          length = t.Known[oldCode].Length + 1;
-          CopyString(out + written, out + previous, length);
-        } else {
-          length = WalkThroughStack(code >= nextFree ? oldCode : code, code >= nextFree, firstPixel,
-                                    out + written);
-        }
-        if (!tableFull) {
-          t.Prefix[nextFree] = static_cast<uint16_t>(oldCode);
-          t.Suffix[nextFree] = static_cast<uint8_t>(firstPixel);
-          t.Known[nextFree] = oldKnown ? TKnownString{static_cast<uint32_t>(previous), t.Known[oldCode].Length + 1}
-                                       : TKnownString{0, 0};
-          if (++nextFree >= widthLimit) {
-            if (width < MaxCodeWidth) {
-              ++width;
-              mask = (1u << width) - 1;
-              widthLimit <<= 1;
-            } else {
-              tableFull = true;
-            }
+        length = WalkThroughStack(Code >= nextFree ? oldCode : Code, Code >= nextFree, firstPixel, out + written);
+      }
+      if (!tableFull) {
+        t.Prefix[nextFree] = static_cast<uint16_t>(oldCode);
+        t.Suffix[nextFree] = static_cast<uint8_t>(firstPixel);
+        t.Known[nextFree] =
+            oldKnown ? TKnownString{static_cast<uint32_t>(previous), t.Known[oldCode].Length + 1} : TKnownString{0, 0};
+        if (++nextFree >= widthLimit) {
+          if (width < MaxCodeWidth) {
+            ++width;
+            mask = (1u << width) - 1;
+            widthLimit <<= 1;
+          } else {
+            tableFull = true;
           }
         }
-        oldCode = code;
-        previous = written;
-        written += length;
       }
-      started = true;
-      const bool more = readCode(code);
-      if constexpr (WithProgress) {
-        const int64_t position = bitPosition <= totalBits ? FCodes.PositionHolding(bitPosition) : FCodes.EndPosition();
-        FProgress(stRunning, static_cast<uint8_t>(PercentOf(position, FCodes.EndPosition())), {});
+      oldCode = Code;
+      previous = written;
+      written += length;
+    };
+    auto loop = [&] {
+      uint32_t code;
+      if (!readCode(code)) return;
+      bool started = false;
+      for (;;) {
+        if (code == endCode || written >= limit) return;
+        if (code == clearCode) {
+          width = FMinCodeSize + 1;
+          mask = (1u << width) - 1;
+          widthLimit = 1u << width;
+          nextFree = firstFree;
+          if (!readCode(code)) return;
+          startString(code);
+        } else if (!started) {
+          startString(code);
+        } else {
+          continueString(code);
+        }
+        started = true;
+        const bool more = readCode(code);
+        if constexpr (WithProgress) {
+          const int64_t position =
+              bitPosition <= totalBits ? FCodes.PositionHolding(bitPosition) : FCodes.EndPosition();
+          FProgress(stRunning, static_cast<uint8_t>(PercentOf(position, FCodes.EndPosition())), {});
+        }
+        if (!more) return;
       }
-      if (!more) return;
+    };
+
+    // Finish needs the reader position and the output so far, also when a
+    // failure passes.
+    try {
+      loop();
+    } catch (...) {
+      FBitPosition = bitPosition;
+      FWritten = written;
+      throw;
     }
+    FBitPosition = bitPosition;
+    FWritten = written;
   }
 
   // The exact walk: the pushed pixels, last first, through a stack that may
