@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "animator/ComposeFrame.h"
+#include "animator/FrameComposer.h"
 #include "animator/GIFCtrl.h"
 #include "platform/controls/Application.h"
 #include "platform/user/WindowSystem.h"
@@ -89,21 +90,57 @@ class TPlayer {
   TGIFAnimator* FAnimator = nullptr;
 };
 
-// The tick that moves the animation from Frame - 1 to Frame.
-void TickToFrame(benchmark::State& State, const std::string& File, int Frame) {
+// The ticks that move the animation from frame 0 to 1 and from 98 to 99,
+// taken in turns so that a busy machine slows both alike; the counters give
+// each one's mean and their ratio.
+void TicksAtFrames1And99(benchmark::State& State, const std::string& File) {
   if (File.empty()) {
     State.SkipWithError("no animation");
     return;
   }
   TPlayer Player(File);
   for (int I = 0; I < Player.Animator().Image()->Count(); ++I) Player.Show(I);  // decode every frame once
+  double Seconds[2] = {0, 0};
+  const int Targets[2] = {1, 99};
   for (auto _ : State) {
-    Player.Show(Frame - 1);
-    const auto Start = std::chrono::steady_clock::now();
-    Player.Tick();
-    State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+    double Both = 0;
+    for (int K = 0; K < 2; ++K) {
+      Player.Show(Targets[K] - 1);
+      const auto Start = std::chrono::steady_clock::now();
+      Player.Tick();
+      const double Took = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+      if (Player.Animator().FrameIndex() != Targets[K]) State.SkipWithError("the tick did not reach the frame");
+      Seconds[K] += Took;
+      Both += Took;
+    }
+    State.SetIterationTime(Both);
   }
-  if (Player.Animator().FrameIndex() != Frame) State.SkipWithError("the tick did not reach the frame");
+  const double Iterations = static_cast<double>(State.iterations());
+  State.counters["ms_tick_to_1"] = Seconds[0] * 1000.0 / Iterations;
+  State.counters["ms_tick_to_99"] = Seconds[1] * 1000.0 / Iterations;
+  State.counters["ratio_99_to_1"] = Seconds[1] / Seconds[0];
+}
+
+// The kept screen's step from Frame - 1 to Frame alone, without painting.
+void ComposerStep(benchmark::State& State, const std::string& File, int Frame) {
+  if (File.empty()) {
+    State.SkipWithError("no animation");
+    return;
+  }
+  TGIFImage Image;
+  Image.LoadFromFile(File);
+  TFrameComposer Composer;
+  TColor Transparent = NoColor;
+  for (auto _ : State) {
+    State.PauseTiming();
+    Composer.Compose(Image, Frame - 1, 1, Transparent);
+    State.ResumeTiming();
+    Composer.Compose(Image, Frame, 1, Transparent);
+    State.PauseTiming();
+    if (Composer.LastStep() != TFrameComposer::cpNext) State.SkipWithError("not a step");
+    Composer.Reset();
+    State.ResumeTiming();
+  }
 }
 
 // What a tick would cost if it composed the frame from scratch.
@@ -173,10 +210,13 @@ std::vector<std::string> CorpusAnimations() {
 
 void RegisterAll() {
   const std::string Partial = PartialAnimation();
+  benchmark::RegisterBenchmark("Ticks/partial-1920x1080/frames:1,99",
+                               [Partial](benchmark::State& S) { TicksAtFrames1And99(S, Partial); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   for (int Frame : {1, 99}) {
-    benchmark::RegisterBenchmark(("Tick/partial-1920x1080/frame:" + std::to_string(Frame)).c_str(),
-                                 [Partial, Frame](benchmark::State& S) { TickToFrame(S, Partial, Frame); })
-        ->UseManualTime()
+    benchmark::RegisterBenchmark(("ComposerStep/partial-1920x1080/frame:" + std::to_string(Frame)).c_str(),
+                                 [Partial, Frame](benchmark::State& S) { ComposerStep(S, Partial, Frame); })
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("ComposeFromScratch/partial-1920x1080/frame:" + std::to_string(Frame)).c_str(),
                                  [Partial, Frame](benchmark::State& S) { ComposeFromScratch(S, Partial, Frame); })
