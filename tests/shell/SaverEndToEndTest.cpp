@@ -288,7 +288,7 @@ TEST_F(SaverEndToEnd, AStoredNameThatDoesNotOpenIsReportedInBothModes) {
 
 TEST_F(SaverEndToEnd, TestPlaysTheUnsavedNameThenTheDialogComesBack) {
   const fs::path picture = Scratch / "still.gif";
-  ASSERT_EQ(RunCommand("convert -size 300x200 gradient:red-blue -colors 64 '" + picture.string() + "'").Status, 0);
+  ASSERT_EQ(RunCommand("convert -size 300x200 gradient:red-blue -colors 64 '" + picture.string() + "'").ExitStatus, 0);
   std::unique_ptr<TProgram> dialog;
   const std::string window = StartDialog(dialog);
   ClickIn(window, NameField);
@@ -347,7 +347,7 @@ TEST_F(SaverEndToEnd, CorpusPicturesPlayCentredAndALargerOneOverflowsEvenly) {
   }
   // Larger than the screen: the middle of the picture fills it.
   const fs::path big = Scratch / "big.gif";
-  ASSERT_EQ(RunCommand("convert -size 1500x1100 gradient:white-black -colors 32 '" + big.string() + "'").Status, 0);
+  ASSERT_EQ(RunCommand("convert -size 1500x1100 gradient:white-black -colors 32 '" + big.string() + "'").ExitStatus, 0);
   StoreName(big.string());
   auto saver = StartSaver();
   const TCommandResult expected = RunCommand("convert '" + big.string() + "' -crop 1280x1024+110+38 +repage -depth 8 rgb:-");

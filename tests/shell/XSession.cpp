@@ -51,7 +51,7 @@ TCommandResult RunCommand(const std::string& CommandLine) {
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, n);
   const int status = ::pclose(pipe);
-  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
 

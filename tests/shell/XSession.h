@@ -15,7 +15,7 @@ namespace shelltest {
 
 // Runs a shell command line; its standard output, and its exit status.
 struct TCommandResult {
-  int Status = -1;
+  int ExitStatus = -1;
   std::string Output;
 };
 TCommandResult RunCommand(const std::string& CommandLine);
@@ -27,6 +27,7 @@ class TXServer {
   TXServer(const TXServer&) = delete;
   TXServer& operator=(const TXServer&) = delete;
   bool Running() const { return FPid > 0; }
+  pid_t Pid() const { return FPid; }
   const std::string& Display() const { return FDisplay; }
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
@@ -60,6 +61,7 @@ class TProgram {
   // The exit status once it ended within Timeout; nothing while it runs on.
   std::optional<int> WaitForExit(std::chrono::milliseconds Timeout);
   bool Running();
+  pid_t Pid() const { return FPid; }
 
  private:
   pid_t FPid = -1;
