@@ -1,14 +1,25 @@
 // Program entry: the saver with "/S", the configuration dialog otherwise.
 #include "animator/GIFCtrl.h"
 #include "gif/GIFImg.h"
+#include "imaging/NotImplemented.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/ControlClasses.h"
+#include "platform/controls/MessageDialog.h"
 #include "platform/kernel/TaskStartup.h"
 #include "platform/pack/FrameTimer.h"
 #include "platform/user/WindowSystem.h"
 #include "shell/CfgFrm.h"
 #include "shell/SaverMode.h"
 #include "shell/ScrnFrm.h"
+
+namespace {
+
+// The imaging unit's answer to a request it cannot serve: the information box.
+void ShowNotImplemented(const std::string& Message) {
+  MessageDlg(Message, mtInformation, MsgDlgButtons(mbOK));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   InitTask(argc, argv);
@@ -20,6 +31,7 @@ int main(int argc, char** argv) {
   if (HasPreviousInstance()) return 0;
 
   InitWindowSystem();
+  SetNotImplementedHandler(ShowNotImplemented);
   if (IsSaverParameter(ParamStr(1))) {
     Application->CreateForm(ScrnFrm);
     Application->CreateForm(CfgFrm);
