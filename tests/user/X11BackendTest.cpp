@@ -281,8 +281,10 @@ TEST_F(TX11Test, WindowManagerCloseBecomesAQueuedClose) {
 
 TEST_F(TX11Test, TimerTicksOnTheRealClock) {
   HWND Wnd = MakeWindow("timer", 0, 0, 10, 10, WS_POPUP, 0, PaintPattern);
-  SetTimer(Wnd, 1, 30);
+  // Taken before the timer is set: the timer may not fire before its time,
+  // and the tick count only ever moves forward.
   const uint32_t Start = GetTickCount();
+  SetTimer(Wnd, 1, 30);
   TMsg Msg;
   do {
     ASSERT_TRUE(GetMessage(&Msg));
