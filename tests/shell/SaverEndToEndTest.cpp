@@ -121,17 +121,48 @@ class SaverEndToEnd : public ::testing::Test {
 
 TXServer* SaverEndToEnd::Server = nullptr;
 
-// Every pixel outside Rect is black; some pixel inside is not.
-void ExpectOnlyInside(const TScreenShot& Shot, int Left, int Top, int Width, int Height) {
-  int outside = 0;
-  int inside = 0;
+// Lit pixels outside and inside a rectangle of the screen.
+struct TLitPixels {
+  int Outside = 0;
+  int Inside = 0;
+};
+
+TLitPixels CountLit(const TScreenShot& Shot, int Left, int Top, int Width, int Height) {
+  TLitPixels lit;
   for (int y = 0; y < Shot.Height; ++y)
     for (int x = 0; x < Shot.Width; ++x) {
       const bool in = x >= Left && x < Left + Width && y >= Top && y < Top + Height;
-      if (Shot.Pixel(x, y) != 0) ++(in ? inside : outside);
+      if (Shot.Pixel(x, y) != 0) ++(in ? lit.Inside : lit.Outside);
     }
-  EXPECT_EQ(outside, 0) << "lit pixels outside the animation";
-  EXPECT_GT(inside, 0) << "nothing drawn inside the animation's place";
+  return lit;
+}
+
+// Waits (a loaded machine may take a while to paint) until every pixel
+// outside the rectangle is black and some pixel inside is not; the last
+// screenshot taken.
+TScreenShot ExpectOnlyInside(const TXServer& Server, int Left, int Top, int Width, int Height) {
+  TScreenShot shot;
+  TLitPixels lit;
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  do {
+    shot = CaptureScreen(Server);
+    lit = CountLit(shot, Left, Top, Width, Height);
+    if (lit.Outside == 0 && lit.Inside > 0) return shot;
+    std::this_thread::sleep_for(100ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  EXPECT_EQ(lit.Outside, 0) << "lit pixels outside the animation";
+  EXPECT_GT(lit.Inside, 0) << "nothing drawn inside the animation's place";
+  return shot;
+}
+
+// Waits until no visible window matches Pattern.
+bool WaitForNoWindow(const TXServer& Server, const std::string& Pattern, std::chrono::milliseconds Timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + Timeout;
+  while (!VisibleWindows(Server, Pattern).empty()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
 }
 
 TEST_F(SaverEndToEnd, SlashSInEitherCaseShowsTheBuiltInAnimationOnABlackFullScreen) {
@@ -143,10 +174,9 @@ TEST_F(SaverEndToEnd, SlashSInEitherCaseShowsTheBuiltInAnimationOnABlackFullScre
     EXPECT_NE(Server->Run("xwininfo -id " + window).Output.find("Width: 1280"), std::string::npos);
     EXPECT_EQ(Server->Run("xdotool getwindowgeometry " + window).Output.find("Position: 0,0") != std::string::npos, true);
     EXPECT_TRUE(VisibleWindows(*Server, "^Configuration$").empty());
-    const TScreenShot first = CaptureScreen(*Server);
+    const TScreenShot first = ExpectOnlyInside(*Server, BuiltinLeft, BuiltinTop, 68, 97);
     std::this_thread::sleep_for(350ms);
     const TScreenShot second = CaptureScreen(*Server);
-    ExpectOnlyInside(first, BuiltinLeft, BuiltinTop, 68, 97);
     int changed = 0;
     for (int y = 0; y < ScreenHeight; ++y)
       for (int x = 0; x < ScreenWidth; ++x)
@@ -294,14 +324,11 @@ TEST_F(SaverEndToEnd, TestPlaysTheUnsavedNameThenTheDialogComesBack) {
   ClickIn(window, NameField);
   Server->Run("xdotool type --delay 5 '" + picture.string() + "'");
   ClickIn(window, TestButton);
-  ASSERT_FALSE(WaitForWindow(*Server, "^ScrnFrm$", 3s).empty());
-  std::this_thread::sleep_for(400ms);
-  const TScreenShot shot = CaptureScreen(*Server);
-  ExpectOnlyInside(shot, ScreenWidth / 2 - 150, ScreenHeight / 2 - 100, 300, 200);
+  ASSERT_FALSE(WaitForWindow(*Server, "^ScrnFrm$", 5s).empty());
+  const TScreenShot shot = ExpectOnlyInside(*Server, ScreenWidth / 2 - 150, ScreenHeight / 2 - 100, 300, 200);
   EXPECT_GT(shot.Pixel(ScreenWidth / 2 - 150, ScreenHeight / 2 - 100) >> 16, 0xC0u);  // red at the top
   Server->Run("xdotool key space");
-  std::this_thread::sleep_for(400ms);
-  EXPECT_TRUE(VisibleWindows(*Server, "^ScrnFrm$").empty());
+  EXPECT_TRUE(WaitForNoWindow(*Server, "^ScrnFrm$", 5s));
   EXPECT_TRUE(dialog->Running());
   ClickIn(window, ExitButton);
   EXPECT_TRUE(EndsWithin(*dialog, 3s));
@@ -314,11 +341,11 @@ TEST_F(SaverEndToEnd, ChangePicksAFileThroughTheOpenDialog) {
   std::unique_ptr<TProgram> dialog;
   const std::string window = StartDialog(dialog);
   ClickIn(window, ChangeButton);
-  std::this_thread::sleep_for(500ms);
+  ASSERT_FALSE(WaitForWindow(*Server, "^Open$", 5s).empty());
   // The file dialog takes a typed name; Enter confirms it.
   Server->Run("xdotool type --delay 5 '" + picture.string() + "'");
   Server->Run("xdotool key Return");
-  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(WaitForNoWindow(*Server, "^Open$", 5s));
   ClickIn(window, SaveButton);
   EXPECT_TRUE(EndsWithin(*dialog, 3s));
   EXPECT_EQ(StoredSettings(), "[Config]\nGif=" + picture.string() + "\n");
@@ -340,8 +367,7 @@ TEST_F(SaverEndToEnd, CorpusPicturesPlayCentredAndALargerOneOverflowsEvenly) {
     ASSERT_EQ(std::sscanf(size.Output.c_str(), "%d %d", &width, &height), 2);
     StoreName(c.File);
     auto saver = StartSaver();
-    const TScreenShot shot = CaptureScreen(*Server);
-    ExpectOnlyInside(shot, ScreenWidth / 2 - width / 2, ScreenHeight / 2 - height / 2, width, height);
+    ExpectOnlyInside(*Server, ScreenWidth / 2 - width / 2, ScreenHeight / 2 - height / 2, width, height);
     Server->Run("xdotool key space");
     EXPECT_TRUE(EndsWithin(*saver, 3s));
   }
