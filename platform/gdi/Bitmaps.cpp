@@ -131,6 +131,25 @@ HBITMAP CreateDIBSection(HDC DC, const BITMAPINFO* Info, uint32_t Usage, void** 
   return Publish(std::move(Bitmap));
 }
 
+HBITMAP CreateBitmapOverPixels(int32_t Width, int32_t Height, void* Bits, ptrdiff_t Stride,
+                               std::shared_ptr<void> Keeper) {
+  if (Width <= 0 || Height <= 0 || Bits == nullptr || Stride % 4 != 0) return nullptr;
+  if (Stride < static_cast<ptrdiff_t>(Width) * 4) return nullptr;
+  if (static_cast<size_t>(Stride) > MaxBitmapBytes / static_cast<size_t>(Height)) return nullptr;
+  try {
+    auto Bitmap = std::make_shared<TBitmapObject>();
+    Bitmap->FWidth = Width;
+    Bitmap->FHeight = Height;
+    Bitmap->FBitsPixel = 32;
+    Bitmap->FStride = Stride;
+    Bitmap->FTop = static_cast<uint8_t*>(Bits);
+    Bitmap->FForeignPixels = std::move(Keeper);
+    return Publish(std::move(Bitmap));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 bool GetBitmapView(HBITMAP Handle, TBitmapView& View) {
   View = TBitmapView{};
   auto Bitmap = FindObjectOf<TBitmapObject>(Handle);

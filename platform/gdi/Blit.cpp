@@ -23,7 +23,9 @@ TExtent ExtentOf(int32_t Origin, int32_t Size) {
 std::shared_ptr<TBitmapObject> CloneBitmap(const TBitmapObject& Bitmap) {
   auto Copy = MakeBitmap(Bitmap.FWidth, Bitmap.FHeight, Bitmap.FBitsPixel, Bitmap.FStride < 0);
   if (!Copy) return nullptr;
-  std::copy(Bitmap.FStorage.begin(), Bitmap.FStorage.end(), Copy->FStorage.begin());
+  // Row by row: the pixels may live outside FStorage (a surface over shared memory).
+  const size_t RowBytes = std::min(Bitmap.RowBytes(), Copy->RowBytes());
+  for (int32_t Y = 0; Y < Bitmap.FHeight; ++Y) std::memcpy(Copy->Row(Y), Bitmap.Row(Y), RowBytes);
   Copy->FColors = Bitmap.FColors;
   Copy->FMonochrome = Bitmap.FMonochrome;
   return Copy;

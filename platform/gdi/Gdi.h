@@ -499,6 +499,14 @@ int GetObject(HGDIOBJ Object, int BufferSize, void* Buffer);
 // tables of GetDIBits; 24 and 32 bits are true colour.
 HBITMAP CreateBitmap(int32_t Width, int32_t Height, uint32_t Planes, uint32_t BitsPixel,
                      const void* Bits);
+// A 32-bit bitmap, rows top first, over pixels the caller provides: Stride
+// bytes from one row to the next (at least Width * 4, a multiple of 4). The
+// bitmap keeps Keeper, the owner of that memory, until the bitmap itself is
+// gone, so the memory outlives every context that draws into it. For window
+// surfaces that live in memory shared with a display server. Null for an
+// impossible size or stride.
+HBITMAP CreateBitmapOverPixels(int32_t Width, int32_t Height, void* Bits, ptrdiff_t Stride,
+                               std::shared_ptr<void> Keeper);
 // 32 bits for display contexts; for a memory context the format of its
 // selected bitmap (monochrome stays monochrome, a DIB section's depth and
 // table are kept). A zero size gives a 1x1 monochrome bitmap.

@@ -17,6 +17,7 @@ class TBitmapObject final : public TGdiBitmap {
   ptrdiff_t FStride = 0;
   uint8_t* FTop = nullptr;
   std::vector<uint8_t> FStorage;
+  std::shared_ptr<void> FForeignPixels;  // holds memory another layer provided, instead of FStorage
   std::vector<RGBQUAD> FColors;  // 2^bits entries for 1, 4 and 8 bits
   bool FMonochrome = false;      // a device monochrome bitmap
   bool FDIBSection = false;

@@ -83,7 +83,7 @@ HWND TWindowManager::Create(const TCreateParams& Params) {
 void TWindowManager::ResizeSurface(TWindow& TopLevel) {
   const int Width = std::max(TopLevel.Width(), 1);
   const int Height = std::max(TopLevel.Height(), 1);
-  TOwnedBitmap Surface(CreateBitmap(Width, Height, 1, 32, nullptr));
+  TOwnedBitmap Surface(FDriver->CreateSurface(Width, Height));
   if (!Surface) throw EOutOfResources("Error creating window surface");
   if (TopLevel.Surface) {
     // Keep what is already painted; the paint that follows fixes the rest.

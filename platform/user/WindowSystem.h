@@ -174,6 +174,10 @@ class TWindowSystemDriver {
   virtual void SetNativeCaption(HWND TopLevel, const std::string& Caption) = 0;
   virtual void RaiseNativeWindow(HWND TopLevel) = 0;
   virtual void FocusNativeWindow(HWND TopLevel) = 0;
+  // A new 32-bit surface for a top-level window, zeroed; a backend may place
+  // its pixels where the display reads them without a copy. Null when memory
+  // runs out.
+  virtual HBITMAP CreateSurface(int32_t Width, int32_t Height) { return CreateBitmap(Width, Height, 1, 32, nullptr); }
   // Shows Rect (client coordinates) of the window's surface with one transfer.
   virtual void Present(HWND TopLevel, HBITMAP Surface, const RECT& Rect) = 0;
   virtual void SetPointerGrab(HWND TopLevel) = 0;  // nullptr releases

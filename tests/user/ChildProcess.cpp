@@ -125,16 +125,16 @@ std::optional<std::string> RunCommand(const std::vector<std::string>& Arguments,
   return Child.Output();
 }
 
-TXvfbServer::TXvfbServer(int Width, int Height) {
+TXvfbServer::TXvfbServer(int Width, int Height, const std::vector<std::string>& ExtraArguments) {
   // -displayfd makes the server pick a free display and write its number.
   // Not on its standard output: the server may later hand that descriptor
   // number to a client and block writing events into our pipe.
   constexpr int DisplayFd = 3;
   const std::string Screen = std::to_string(Width) + "x" + std::to_string(Height) + "x24";
-  FServer = std::make_unique<TChildProcess>(
-      std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(DisplayFd), "-screen", "0", Screen, "-nolisten",
-                               "tcp", "-noreset"},
-      DisplayFd);
+  std::vector<std::string> Arguments{"Xvfb", "-displayfd", std::to_string(DisplayFd), "-screen", "0", Screen,
+                                     "-nolisten", "tcp", "-noreset"};
+  Arguments.insert(Arguments.end(), ExtraArguments.begin(), ExtraArguments.end());
+  FServer = std::make_unique<TChildProcess>(Arguments, DisplayFd);
   const uint64_t Deadline = NowMs() + 10000;
   while (NowMs() < Deadline) {
     FServer->ReadAvailable();

@@ -48,7 +48,8 @@ std::optional<std::string> RunCommand(const std::vector<std::string>& Arguments,
 // A private X server on a free display, for the life of the object.
 class TXvfbServer {
  public:
-  TXvfbServer(int Width, int Height);
+  // ExtraArguments go to the server as they are ("-extension", "MIT-SHM" turns one off).
+  TXvfbServer(int Width, int Height, const std::vector<std::string>& ExtraArguments = {});
   ~TXvfbServer();
   const std::string& DisplayName() const { return FDisplay; }
   bool Running() const { return !FDisplay.empty(); }

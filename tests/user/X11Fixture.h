@@ -26,9 +26,10 @@ class TX11Test : public ::testing::Test {
   static constexpr int ScreenWidth = 640;
   static constexpr int ScreenHeight = 480;
 
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { StartServer({}); }
+  static void StartServer(const std::vector<std::string>& ExtraArguments) {
     if (!ProgramInstalled("Xvfb")) return;
-    Server = new TXvfbServer(ScreenWidth, ScreenHeight);
+    Server = new TXvfbServer(ScreenWidth, ScreenHeight, ExtraArguments);
   }
   static void TearDownTestSuite() {
     delete Server;

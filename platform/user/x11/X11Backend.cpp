@@ -13,6 +13,7 @@
 #include "platform/user/x11/X11Connection.h"
 #include "platform/user/x11/X11Factory.h"
 #include "platform/user/x11/X11Keyboard.h"
+#include "platform/user/x11/X11SharedSurfaces.h"
 
 namespace platform::x11 {
 
@@ -64,6 +65,7 @@ class TX11Backend final : public TWindowSystemDriver {
   void SetNativeCaption(HWND TopLevel, const std::string& Caption) override;
   void RaiseNativeWindow(HWND TopLevel) override;
   void FocusNativeWindow(HWND TopLevel) override;
+  HBITMAP CreateSurface(int32_t Width, int32_t Height) override;
   void Present(HWND TopLevel, HBITMAP Surface, const RECT& Rect) override;
   void SetPointerGrab(HWND TopLevel) override;
 
@@ -105,11 +107,12 @@ class TX11Backend final : public TWindowSystemDriver {
   void HandleFocusOut(const XFocusChangeEvent& Focus);
   void HandleConfigure(const XConfigureEvent& Configure);
 
-  std::unique_ptr<TX11Connection> FConnection;
+  std::shared_ptr<TX11Connection> FConnection;
   TWindowSystemEvents* FEvents = nullptr;
   std::map<HWND, TNative> FNatives;
   ::Window FUtility = 0;  // owns the selection, receives its replies
   std::unique_ptr<TX11Clipboard> FClipboard;
+  std::unique_ptr<TX11SharedSurfaces> FSharedSurfaces;
   Cursor FBlankCursor = 0;
   bool FCursorHidden = false;
   GC FGC = nullptr;
@@ -127,6 +130,7 @@ TX11Backend::TX11Backend(std::unique_ptr<TX11Connection> Connection) : FConnecti
   FUtility = XCreateWindow(D, FConnection->Root(), -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
                            CWEventMask | CWOverrideRedirect, &Attributes);
   FClipboard = std::make_unique<TX11Clipboard>(*FConnection, FUtility);
+  FSharedSurfaces = std::make_unique<TX11SharedSurfaces>(FConnection);
 
   // The blank cursor: a 1x1 pixmap with nothing set in shape or mask.
   Pixmap Empty = XCreatePixmap(D, FConnection->Root(), 1, 1, 1);
@@ -399,6 +403,11 @@ void TX11Backend::FocusNativeWindow(HWND TopLevel) {
   XFlush(D);
 }
 
+HBITMAP TX11Backend::CreateSurface(int32_t Width, int32_t Height) {
+  if (HBITMAP Shared = FSharedSurfaces->Create(Width, Height)) return Shared;
+  return TWindowSystemDriver::CreateSurface(Width, Height);
+}
+
 void TX11Backend::Present(HWND TopLevel, HBITMAP Surface, const RECT& Rect) {
   TNative* Native = NativeOf(TopLevel);
   TBitmapView View;
@@ -409,6 +418,10 @@ void TX11Backend::Present(HWND TopLevel, HBITMAP Surface, const RECT& Rect) {
   const int Bottom = std::min<int>(Rect.bottom, View.Height);
   if (Right <= Left || Bottom <= Top) return;
 
+  const int Width = Right - Left;
+  const int Height = Bottom - Top;
+  if (FSharedSurfaces->Put(Surface, Native->Id, FGC, Left, Top, Width, Height)) return;
+
   Display* D = Dpy();
   Visual* TheVisual = DefaultVisual(D, FConnection->Screen());
   const int Depth = DefaultDepth(D, FConnection->Screen());
@@ -416,8 +429,6 @@ void TX11Backend::Present(HWND TopLevel, HBITMAP Surface, const RECT& Rect) {
   // any other visual gets a converted copy.
   const bool Direct = (Depth == 24 || Depth == 32) && TheVisual->red_mask == 0xFF0000 &&
                       TheVisual->green_mask == 0xFF00 && TheVisual->blue_mask == 0xFF && View.Stride > 0;
-  const int Width = Right - Left;
-  const int Height = Bottom - Top;
   std::vector<uint32_t> Converted;
   char* Pixels = nullptr;
   int RowBytes = 0;
