@@ -210,6 +210,9 @@ bool TransferBlock(HDC DestHandle, int X, int Y, int Width, int Height, HDC Sour
       (UsesSource && !XMap.Runs && !YMap.Runs) ? ChooseFusedRow(*Source, *Target, *Converter, Rop3) : nullptr;
   const uint32_t* FusedTable = (Fused != nullptr && Converter->Table() != nullptr) ? Converter->Table()->data() : nullptr;
   const uint32_t Mask = PixelMask(Target->FBitsPixel);
+  const bool WordFill = !UsesSource && Target->FBitsPixel == 32 && IsConstantRop(Rop3) &&
+                        (!UsesPattern || Pattern.IsSolid());
+  const uint32_t FillValue = WordFill ? ConstantRopValue(Rop3, UsesPattern ? Pattern.Solid() : 0, Mask) : 0;
 
   std::vector<uint32_t> S, P, D;
   for (const RECT& Piece : Clip) {
@@ -226,6 +229,10 @@ bool TransferBlock(HDC DestHandle, int X, int Y, int Width, int Height, HDC Sour
     const bool BlockCopy = ByteCopy && YMap.Identity && X0 == 0 && X1 == Target->FWidth &&
                            Source->FWidth == Target->FWidth && Source->FStride == Target->FStride &&
                            XMap.Shift == 0;
+    if (WordFill) {
+      for (int32_t Row = Y0; Row < Y1; ++Row) FillWordRun(*Target, X0, Row, Count, FillValue);
+      continue;
+    }
     for (int32_t Row = Y0; Row < Y1; ++Row) {
       int32_t SY0 = 0, SY1 = 0;
       if (UsesSource) {

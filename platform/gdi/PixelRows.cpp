@@ -1,5 +1,7 @@
 #include "platform/gdi/PixelRows.h"
 
+#include <algorithm>
+
 namespace {
 
 template <int Bits>
@@ -51,4 +53,9 @@ void WritePixelRow(const TBitmapObject& Bitmap, int X, int Y, int Count, const u
     return;
   }
   for (int I = 0; I < Count; ++I) WritePixel(Bitmap, X + I, Y, Values[I]);
+}
+
+void FillWordRun(const TBitmapObject& Bitmap, int X, int Y, int Count, uint32_t Value) {
+  auto* Row = reinterpret_cast<uint32_t*>(Bitmap.Row(Y)) + X;
+  std::fill(Row, Row + Count, Value & 0x00FFFFFFu);
 }

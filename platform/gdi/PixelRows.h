@@ -87,3 +87,14 @@ void ReadPixelRow(const TBitmapObject& Bitmap, int X, int Y, int Count, uint32_t
 // Values of row Y at the columns Columns[0 .. Count).
 void ReadMappedRow(const TBitmapObject& Bitmap, const int32_t* Columns, int Y, int Count, uint32_t* Values);
 void WritePixelRow(const TBitmapObject& Bitmap, int X, int Y, int Count, const uint32_t* Values);
+
+// The raster operations whose result is one value for every pixel: neither
+// source nor target is read (solid PATCOPY, BLACKNESS, WHITENESS).
+inline bool IsConstantRop(uint8_t Rop3) { return Rop3 == 0xF0 || Rop3 == 0x00 || Rop3 == 0xFF; }
+// That value for a solid pattern of value Pattern, as ApplyRopRow gives it.
+inline uint32_t ConstantRopValue(uint8_t Rop3, uint32_t Pattern, uint32_t Mask) {
+  return (Rop3 == 0xF0 ? Pattern : Rop3 == 0xFF ? ~0u : 0u) & Mask;
+}
+// Count words of Value from (X, Y) of a 32-bit bitmap: the fast form of a
+// constant operation, with the bits WritePixelRow would store.
+void FillWordRun(const TBitmapObject& Bitmap, int X, int Y, int Count, uint32_t Value);

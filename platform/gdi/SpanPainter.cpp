@@ -44,14 +44,31 @@ void TSpanPainter::Paint(int Y, int X0, int X1, uint8_t Rop3, TFill FillPatternR
   }
 }
 
+void TSpanPainter::FillWords(int Y, int X0, int X1, uint32_t Value) {
+  for (const RECT& Piece : FClip) {
+    if (Y < Piece.top || Y >= Piece.bottom) continue;
+    const int From = std::max(X0, static_cast<int>(Piece.left));
+    const int To = std::min(X1, static_cast<int>(Piece.right));
+    if (To > From) FillWordRun(*FTarget, From, Y, To - From, Value);
+  }
+}
+
 void TSpanPainter::FillPattern(int Y, int X0, int X1, const TPattern& Pattern, uint8_t Rop3) {
   if (Pattern.IsNull()) return;
+  if (Pattern.IsSolid() && FillsWords(Rop3)) {
+    FillWords(Y, X0, X1, ConstantRopValue(Rop3, Pattern.Solid(), 0x00FFFFFFu));
+    return;
+  }
   Paint(
       Y, X0, X1, Rop3, [&](int From, int Count, uint32_t* Values) { Pattern.FillRow(From, Y, Count, Values); },
       Pattern.IsSolid() ? nullptr : &Pattern);
 }
 
 void TSpanPainter::FillSolid(int Y, int X0, int X1, uint32_t Pixel, uint8_t Rop3) {
+  if (FillsWords(Rop3)) {
+    FillWords(Y, X0, X1, ConstantRopValue(Rop3, Pixel, 0x00FFFFFFu));
+    return;
+  }
   Paint(
       Y, X0, X1, Rop3,
       [Pixel](int, int Count, uint32_t* Values) { std::fill(Values, Values + Count, Pixel); }, nullptr);

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Pattern.h"
+#include "platform/gdi/PixelRows.h"
 
 class TSpanPainter {
  public:
@@ -27,6 +28,9 @@ class TSpanPainter {
   void FillRect(const RECT& Rect, uint32_t Pixel, uint8_t Rop3);
 
  private:
+  // Constant operations onto true colour: a word fill per clipped run.
+  bool FillsWords(uint8_t Rop3) const { return FTarget != nullptr && FTarget->FBitsPixel == 32 && IsConstantRop(Rop3); }
+  void FillWords(int Y, int X0, int X1, uint32_t Value);
   template <class TFill>
   void Paint(int Y, int X0, int X1, uint8_t Rop3, TFill FillPatternRow, const TPattern* Mask);
 
