@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <numeric>
+#include <string>
 
 #include "platform/user/x11/X11Factory.h"
 #include "tests/user/HeadlessFixture.h"
@@ -13,7 +15,7 @@ class TFreeTypeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Source = platform::x11::CreateFreeTypeGlyphSource();
-    if (!Source) GTEST_SKIP() << "no font found through fontconfig (fonts-dejavu-core)";
+    if (!Source) GTEST_SKIP() << "no font found through fontconfig (fonts-liberation2, fonts-dejavu-core)";
   }
   std::shared_ptr<TGlyphSource> Source;
 };
@@ -66,6 +68,31 @@ TEST_F(TFreeTypeTest, TheLayoutsFacesAllMapToTheSansFace) {
     auto Glyph = Source->OpenFace(Name, -12, false, false)->RenderGlyph(U'g');
     EXPECT_EQ(Glyph.Coverage, Reference.Coverage) << Name;
   }
+}
+
+int TextWidth(TGlyphFace& Face, const std::u32string& Text) {
+  int Width = 0;
+  for (char32_t Code : Text) Width += Face.RenderGlyph(Code).Advance;
+  return Width;
+}
+
+// The configuration dialog's Change button is 45 pixels wide in its layout,
+// with -11 MS Sans Serif; a 2-pixel bevel each side and a pixel of air leave
+// 39. DejaVu Sans does not fit there; the Arial-metric face does.
+TEST_F(TFreeTypeTest, CaptionsFitTheButtonsTheLayoutsSizeForThem) {
+  auto Dialog = Source->OpenFace("MS Sans Serif", -11, false, false);
+  EXPECT_LE(TextWidth(*Dialog, U"Change"), 39);
+  auto Bold = Source->OpenFace("MS Sans Serif", -11, true, false);
+  EXPECT_LE(TextWidth(*Bold, U"Change"), 41);
+}
+
+// Liberation Sans has Arial's advance widths: at a 2048-unit em, "H" is 1479
+// and "i" 455 units, so at a 100-pixel character height they take 72 and 22.
+TEST_F(TFreeTypeTest, TheSansFaceHasArialMetrics) {
+  if (std::system("fc-list | grep -q LiberationSans-Regular") != 0) GTEST_SKIP() << "fonts-liberation2 is not installed";
+  auto Face = Source->OpenFace("MS Sans Serif", -100, false, false);
+  EXPECT_NEAR(Face->RenderGlyph(U'H').Advance, 1479 * 100.0 / 2048, 1.0);
+  EXPECT_NEAR(Face->RenderGlyph(U'i').Advance, 455 * 100.0 / 2048, 1.0);
 }
 
 TEST_F(TFreeTypeTest, CharactersBeyondAsciiHaveGlyphs) {

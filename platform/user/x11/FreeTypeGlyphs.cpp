@@ -1,7 +1,10 @@
 // The glyph source over FreeType, with faces found through fontconfig. The
 // layouts name the old desktop's faces ("MS Sans Serif", "System",
 // "Arial"); all of them map to a sans face, bold where asked, and faces with
-// "Courier" or "Fixed" in the name to a monospaced one.
+// "Courier" or "Fixed" in the name to a monospaced one. The sans face is
+// Liberation Sans where installed: its Arial metrics are close to the old
+// faces, so captions fit the controls the layouts size for them ("Change" in
+// a 45-pixel button), where the wider DejaVu Sans overflows.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -55,10 +58,19 @@ bool Contains(const std::string& Haystack, const char* Needle) {
 }
 
 std::optional<TFontFile> FindFontFile(const std::string& FaceName, bool Bold, bool Italic) {
-  const char* Family = Contains(FaceName, "courier") || Contains(FaceName, "fixed") ? "DejaVu Sans Mono" : "DejaVu Sans";
+  const bool Monospaced = Contains(FaceName, "courier") || Contains(FaceName, "fixed");
+  static constexpr const char* MonospacedFamilies[] = {"DejaVu Sans Mono"};
+  static constexpr const char* SansFamilies[] = {"Liberation Sans", "DejaVu Sans"};
   TPattern Pattern(FcPatternCreate());
   if (!Pattern) return std::nullopt;
-  FcPatternAddString(Pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(Family));
+  // In order of preference; fontconfig takes the first it has.
+  if (Monospaced) {
+    for (const char* Family : MonospacedFamilies)
+      FcPatternAddString(Pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(Family));
+  } else {
+    for (const char* Family : SansFamilies)
+      FcPatternAddString(Pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(Family));
+  }
   FcPatternAddString(Pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
   FcPatternAddInteger(Pattern.get(), FC_WEIGHT, Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(Pattern.get(), FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
