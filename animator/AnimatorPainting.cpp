@@ -20,34 +20,55 @@ void TGIFAnimator::Paint() {
 
 void TGIFAnimator::PaintImage() {
   if (ClientWidth() <= 0 || ClientHeight() <= 0) return;
-  TBitmap& Buffer = PaintBuffer();
-  TCanvas& Target = Buffer.Canvas();
-  Target.Brush().SetStyle(bsSolid);
-  Target.Brush().SetColor(Color());
-  Target.FillRect(ClientRect());
   const bool Empty = FImage->Empty();
-  if (Empty || FImage->Transparent()) PaintParentBackground(*this, Target);
+  const bool SeeThrough = Empty || FImage->Transparent();
 
   std::exception_ptr Failure;
+  TColor TransparentColor = NoColor;
+  TBitmap* Composed = nullptr;
   if (!Empty && FImage->ScreenWidth() > 0 && FImage->ScreenHeight() > 0) {
-    TColor TransparentColor = NoColor;
-    TBitmap* Composed = nullptr;
     try {
       Composed = &FComposer->Compose(*FImage, FFrameIndex, FPictureVersion, TransparentColor);
     } catch (...) {
       Failure = std::current_exception();
     }
-    if (Composed != nullptr) {
-      try {
-        DrawComposedFrame(Target, *Composed, TransparentColor);
-      } catch (...) {
-        FComposer->Reset();
-        throw;
-      }
+  }
+  if (Composed != nullptr && !SeeThrough && HidesWholeBuffer(*Composed)) {
+    // An opaque frame drawn unscaled over all of the buffer leaves nothing of
+    // the buffer's colour, so drawing it straight onto the control gives the
+    // same pixels without filling and copying a buffer at every tick.
+    const TRect R = DestinationRect(Composed->Width(), Composed->Height());
+    try {
+      Canvas().Draw(R.Left, R.Top, Composed);
+    } catch (...) {
+      FComposer->Reset();
+      throw;
+    }
+    return;
+  }
+
+  TBitmap& Buffer = PaintBuffer();
+  TCanvas& Target = Buffer.Canvas();
+  Target.Brush().SetStyle(bsSolid);
+  Target.Brush().SetColor(Color());
+  Target.FillRect(ClientRect());
+  if (SeeThrough) PaintParentBackground(*this, Target);
+  if (Composed != nullptr) {
+    try {
+      DrawComposedFrame(Target, *Composed, TransparentColor);
+    } catch (...) {
+      FComposer->Reset();
+      throw;
     }
   }
   Canvas().Draw(0, 0, &Buffer);
   if (Failure) ComposedFrameFailed(Failure);
+}
+
+bool TGIFAnimator::HidesWholeBuffer(const TBitmap& Composed) const {
+  const TRect R = DestinationRect(Composed.Width(), Composed.Height());
+  return R.Width() == Composed.Width() && R.Height() == Composed.Height() && R.Left <= 0 && R.Top <= 0 &&
+         R.Right >= ClientWidth() && R.Bottom >= ClientHeight();
 }
 
 // A frame that cannot be decoded would fail at every tick; the control shows

@@ -83,6 +83,9 @@ class TGIFAnimator : public TImageControl {
   void TimerTick();
   void ChangeDrawing();
   TRect DestinationRect(int ComposedWidth, int ComposedHeight) const;
+  // The composed frame, drawn unscaled where the paint puts it, covers the
+  // whole client area.
+  bool HidesWholeBuffer(const TBitmap& Composed) const;
   TBitmap& PaintBuffer();
   void DrawComposedFrame(TCanvas& Target, TBitmap& Composed, TColor TransparentColor);
   void ComposedFrameFailed(std::exception_ptr Failure);

@@ -62,28 +62,14 @@ void ExpectSameFrames(const test::TPeerGif& A, const test::TPeerGif& B) {
   }
 }
 
-// fontconfig keeps its configuration for the life of a process; under the
-// leak checker the tool would end with a failing status for it.
-const std::string SuppressionFile = TempPath("lsan.supp");
-
-void SuppressFontconfigLeaks() {
-  const std::string& file = SuppressionFile;
-  const std::string rule = "leak:libfontconfig\n";
-  test::WriteFileBytes(file, Bytes(rule.begin(), rule.end()));
-  const char* old = std::getenv("LSAN_OPTIONS");
-  setenv("LSAN_OPTIONS", ((old != nullptr ? std::string(old) + ":" : std::string()) + "suppressions=" + file).c_str(), 1);
-}
-
 class X11Clipboard : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    SuppressFontconfigLeaks();
     Display = new test::TVirtualDisplay;
   }
   static void TearDownTestSuite() {
     delete Display;
     Display = nullptr;
-    std::filesystem::remove(SuppressionFile);
   }
   void SetUp() override {
     if (!Display->Started()) GTEST_SKIP() << "Xvfb did not start";

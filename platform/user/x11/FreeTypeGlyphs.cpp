@@ -22,6 +22,11 @@
 #include "platform/gdi/BoxGlyphSource.h"
 #include "platform/user/x11/X11Factory.h"
 
+// fontconfig keeps its configuration for the life of the process and frees
+// it only in FcFini, which nothing may call while patterns are alive; the
+// leak checker of sanitizer builds is told so here, beside the one user.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 namespace platform::x11 {
 
 namespace {
