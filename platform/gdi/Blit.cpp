@@ -94,6 +94,23 @@ void FusedRow(const uint8_t* SourceRow, const int32_t* Columns, int32_t First, c
       return;
     }
   }
+  if constexpr (SourceBits == 8 && Op == 0xCC) {
+    // The plain copy of an indexed row, the animator's every frame: the
+    // table and the row never overlap, so the lookups run unhindered.
+    const uint8_t* __restrict In = SourceRow + First;
+    const uint32_t* __restrict Colors = Table;
+    uint32_t* __restrict Into = Out;
+    int I = 0;
+    for (; I + 4 <= Count; I += 4) {
+      const uint32_t A = Colors[In[I]], B = Colors[In[I + 1]], C = Colors[In[I + 2]], D = Colors[In[I + 3]];
+      Into[I] = A;
+      Into[I + 1] = B;
+      Into[I + 2] = C;
+      Into[I + 3] = D;
+    }
+    for (; I < Count; ++I) Into[I] = Colors[In[I]];
+    return;
+  }
   if constexpr (SourceBits == 8) {
     const uint8_t* In = SourceRow + First;
     for (int I = 0; I < Count; ++I) Combine(In[I], Out[I]);
