@@ -1,6 +1,11 @@
 # Shared helpers for the project's CMake files.
 
 set(PLUMAVEX_WARNINGS -Wall -Wextra)
+# GCC 12's libstdc++ at -O3 reports string and vector copies it cannot prove
+# in bounds (known false positives, fixed in later releases).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND PLUMAVEX_WARNINGS -Wno-restrict -Wno-array-bounds -Wno-stringop-overread)
+endif()
 
 # plumavex_library(NAME DIR [DEPS ...]): a static library of every .cpp in DIR
 # (recursively), public headers found from the repository root.

@@ -21,7 +21,9 @@ TEST_F(THeadlessTest, PostedMessagesComeInPostingOrderBeforeQuitPaintAndTimers) 
   TMsg Msg;
   while (PeekMessage(&Msg, PM_REMOVE)) {
     Order.push_back(Msg.message);
-    if (Msg.message == WM_QUIT) EXPECT_EQ(Msg.wParam, 3u);
+    if (Msg.message == WM_QUIT) {
+      EXPECT_EQ(Msg.wParam, 3u);
+    }
     DispatchMessage(&Msg);
     if (Order.size() > 10) break;
   }
