@@ -62,16 +62,22 @@ mkdir -p "$(dirname "$shot")"
 import -window root "$shot"
 echo "run: screenshot saved to $shot"
 
-xdotool key space
+# The saver ends at a key press; the dialog ends by its Exit button.
+dialog="$(xdotool search --onlyvisible --name '^Configuration$' 2>/dev/null | head -n 1 || true)"
+if [[ -n "$dialog" ]]; then
+  xdotool mousemove --window "$dialog" 315 215 click 1
+else
+  xdotool key space
+fi
 for _ in $(seq 50); do
   kill -0 "$saver_pid" 2>/dev/null || break
   sleep 0.1
 done
 if kill -0 "$saver_pid" 2>/dev/null; then
-  echo "run: the saver did not end on a key press" >&2
+  echo "run: the program did not end on a key press or its Exit button" >&2
   exit 1
 fi
 wait "$saver_pid" && code=0 || code=$?
 saver_pid=""
-echo "run: the saver ended with exit status $code"
+echo "run: the program ended with exit status $code"
 exit "$code"
