@@ -194,6 +194,25 @@ void TFileStream::Flush() {
   if (::fsync(FHandle) != 0 && errno != EINVAL) throw EWriteError(PlatformText::SWriteError);
 }
 
+namespace {
+
+// A new file gets the permissions the user's umask allows, as creat would give.
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// The rename is on disk only once the folder is.
+void SyncDirectory(const std::string& Dir) {
+  const int fd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
 void SaveFileAtomically(const std::string& FileName, const std::function<void(TStream&)>& Write) {
   const size_t slash = FileName.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : FileName.substr(0, slash == 0 ? 1 : slash);
@@ -213,9 +232,10 @@ void SaveFileAtomically(const std::string& FileName, const std::function<void(TS
     // Keep the permissions a replaced file had.
     struct stat info;
     if (::stat(FileName.c_str(), &info) == 0) ::chmod(temporary.c_str(), info.st_mode & 07777);
-    else ::chmod(temporary.c_str(), 0644);
+    else ::chmod(temporary.c_str(), 0666 & ~CurrentUmask());
     if (::rename(temporary.c_str(), FileName.c_str()) != 0)
       throw EFCreateError(FormatText(PlatformText::SFCreateError, FileName.c_str()));
+    SyncDirectory(dir);
   } catch (...) {
     ::unlink(temporary.c_str());
     throw;

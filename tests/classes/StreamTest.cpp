@@ -1,6 +1,7 @@
 #include "platform/classes/Stream.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -218,6 +219,17 @@ TEST_F(SaveFileAtomicallyTest, ReplacesTheFileWhenAllIsWritten) {
   SaveFileAtomically(FPath, [](TStream& out) { out.WriteBuffer("new", 3); });
   EXPECT_EQ(test::ReadFile(FPath), "new");
   EXPECT_EQ(test::ListDirectory(FScratch.Path()), std::set<std::string>{"picture.gif"});
+}
+
+TEST_F(SaveFileAtomicallyTest, ANewFileTakesThePermissionsTheUmaskAllows) {
+  // The temporary file is made private; what replaces nothing must not stay so.
+  const mode_t old = ::umask(027);
+  const std::string fresh = FScratch / "fresh.gif";
+  SaveFileAtomically(fresh, [](TStream& out) { out.WriteBuffer("new", 3); });
+  ::umask(old);
+  struct stat info {};
+  ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
 TEST_F(SaveFileAtomicallyTest, WriterFailureKeepsTheOldFile) {
