@@ -36,7 +36,7 @@ function(plumavex_test name)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     PLUMAVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    PLUMAVEX_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus"
+    PLUMAVEX_CORPUS_DIR="${PROJECT_SOURCE_DIR}/tests/corpus"
     PLUMAVEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()
