@@ -1,4 +1,10 @@
-// Program entry: the saver with "/S", the configuration dialog otherwise.
+// Program entry: the saver with "/S", the screen-saver daemon's display mode
+// with -root, -window-id or XSCREENSAVER_WINDOW, the configuration dialog
+// otherwise.
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
 #include "animator/GIFCtrl.h"
 #include "gif/GIFImg.h"
 #include "imaging/NotImplemented.h"
@@ -9,6 +15,7 @@
 #include "platform/pack/FrameTimer.h"
 #include "platform/user/WindowSystem.h"
 #include "shell/CfgFrm.h"
+#include "shell/DisplayMode.h"
 #include "shell/SaverMode.h"
 #include "shell/ScrnFrm.h"
 
@@ -27,6 +34,17 @@ int main(int argc, char** argv) {
   RegisterControlClasses();
   RegisterFrameTimerClass();
   RegisterGIFAnimatorClass();
+
+  // The screen-saver daemon's display mode runs beside any other copy: it
+  // draws into the window it is given and takes no instance lock.
+  std::optional<TDisplayModeOptions> displayMode;
+  try {
+    displayMode = DisplayModeOptions(std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"));
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  if (displayMode) return RunDisplayMode(*displayMode);
 
   if (HasPreviousInstance()) return 0;
 

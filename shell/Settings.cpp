@@ -3,6 +3,7 @@
 #include "platform/classes/IniFile.h"
 #include "platform/controls/Edit.h"
 #include "shell/CfgFrm.h"
+#include "shell/Settings.h"
 
 namespace {
 
@@ -13,10 +14,12 @@ constexpr size_t LongestStoredName = 255;
 
 }  // namespace
 
-void TCfgFrm::LoadSettings() {
+std::string StoredGifName() {
   TIniFile settings(SettingsFileName);
-  Edit1->SetText(settings.ReadString(SettingsSection, GifKey, ""));
+  return settings.ReadString(SettingsSection, GifKey, "");
 }
+
+void TCfgFrm::LoadSettings() { Edit1->SetText(StoredGifName()); }
 
 void TCfgFrm::SaveSettings() {
   TIniFile settings(SettingsFileName);
