@@ -55,7 +55,8 @@ TCommandResult RunCommand(const std::string& CommandLine) {
   return result;
 }
 
-TXServer::TXServer(int Width, int Height) : FWidth(Width), FHeight(Height) {
+TXServer::TXServer(int Width, int Height, const std::vector<std::string>& ExtraArguments)
+    : FWidth(Width), FHeight(Height) {
   int fds[2];
   if (::pipe(fds) != 0) return;
   posix_spawn_file_actions_t actions;
@@ -67,7 +68,9 @@ TXServer::TXServer(int Width, int Height) : FWidth(Width), FHeight(Height) {
   // -noreset: otherwise the server starts afresh, pointer and all, whenever
   // its last client leaves, which every xdotool command does.
   const std::string screen = std::to_string(Width) + "x" + std::to_string(Height) + "x24";
-  FPid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, {}, &actions);
+  std::vector<std::string> words{"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+  words.insert(words.end(), ExtraArguments.begin(), ExtraArguments.end());
+  FPid = Spawn(words, {}, &actions);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
   std::string number;

@@ -22,7 +22,8 @@ TCommandResult RunCommand(const std::string& CommandLine);
 
 class TXServer {
  public:
-  TXServer(int Width, int Height);
+  // ExtraArguments go to Xvfb as they stand ("-ac" lets other users in).
+  TXServer(int Width, int Height, const std::vector<std::string>& ExtraArguments = {});
   ~TXServer();
   TXServer(const TXServer&) = delete;
   TXServer& operator=(const TXServer&) = delete;

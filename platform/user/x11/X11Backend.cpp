@@ -309,10 +309,11 @@ RECT TX11Backend::AdoptNativeWindow(HWND TopLevel, uint64_t HostWindow) {
     throw EOutOfResources(std::string("No window ") + Name + " to draw into");
   if (!XGetWindowAttributes(D, Id, &Attributes) || FConnection->TakeErrorCount() != 0)
     throw EOutOfResources(std::string("No window ") + Name + " to draw into");
-  // Surfaces are presented in the screen's own format.
-  if (Attributes.depth != DefaultDepth(D, FConnection->Screen()) ||
-      Attributes.visual != DefaultVisual(D, FConnection->Screen()))
-    throw EOutOfResources(std::string("Window ") + Name + " has a visual other than the screen's");
+  // Surfaces are presented in the screen's own pixel format.
+  const Visual* Own = DefaultVisual(D, FConnection->Screen());
+  if (Attributes.depth != DefaultDepth(D, FConnection->Screen()) || Attributes.visual->red_mask != Own->red_mask ||
+      Attributes.visual->green_mask != Own->green_mask || Attributes.visual->blue_mask != Own->blue_mask)
+    throw EOutOfResources(std::string("Window ") + Name + " has pixels of another format than the screen's");
   XSelectInput(D, Id, ExposureMask | StructureNotifyMask);
   int X = 0, Y = 0;
   ::Window Child = 0;
