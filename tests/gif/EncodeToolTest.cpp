@@ -8,10 +8,10 @@
 #include <string>
 
 #include "gif/GIFImg.h"
-#include "tests/imaging/BmpImage.h"
-#include "tests/writer/ChildProcess.h"
-#include "tests/writer/GifLibPeer.h"
-#include "tests/writer/WriterFixtures.h"
+#include "tests/support/BmpImage.h"
+#include "tests/gif/ChildProcess.h"
+#include "tests/gif/GifLibPeer.h"
+#include "tests/gif/WriterFixtures.h"
 
 namespace {
 
