@@ -41,7 +41,7 @@ TEST_F(EncodeTool, EachMethodWritesOneFramePerBitmapWithDelayAndDisposal) {
   for (const char* method : {"frequency", "median-cut", "levels-784", "levels-666", "mosaic", "grey"}) {
     const std::string out = Path(std::string(method) + ".gif");
     const support::TRunResult r = support::RunProgram(
-        {Tool, "encode", out, Path("a.bmp"), Path("b.bmp"), "--method", method, "--delay", "250", "--disposal", "2"});
+        {Tool, "encode", out, Path("a.bmp"), Path("b.bmp"), "--method", method, "--delay", "25", "--disposal", "2"});
     ASSERT_EQ(r.ExitStatus, 0) << method;
     const std::vector<uint8_t> gif = test::ReadFileBytes(out);
     const test::TPeerGif peer = test::DecodeWithGifLib(gif);
@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TBadCase{"no files", {}, 2}, TBadCase{"no input", {"@out.gif"}, 2},
                     TBadCase{"unknown method", {"@out.gif", "@a.bmp", "--method", "dither"}, 2},
                     TBadCase{"delay too long", {"@out.gif", "@a.bmp", "--delay", "65536"}, 2},
+                    TBadCase{"negative delay", {"@out.gif", "@a.bmp", "--delay", "-1"}, 2},
                     TBadCase{"disposal 8", {"@out.gif", "@a.bmp", "--disposal", "8"}, 2},
                     TBadCase{"option without value", {"@out.gif", "@a.bmp", "--delay"}, 2},
                     TBadCase{"unknown option", {"@out.gif", "@a.bmp", "--fast"}, 2},
