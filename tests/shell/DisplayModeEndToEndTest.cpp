@@ -13,11 +13,14 @@
 #include <thread>
 
 #include "tests/shell/XPeer.h"
-#include "tests/shell/XSession.h"
+#include "tests/support/Require.h"
+#include "tests/support/XServer.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace shelltest;
+using support::TChildProcess;
+using support::TXvfbServer;
 
 namespace {
 
@@ -86,9 +89,10 @@ std::string FramedPictureProblem(const TScreenShot& Shot, const TBox& Expected, 
 class DisplayModeEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    Server = std::make_unique<TXServer>(ScreenWidth, ScreenHeight);
-    ASSERT_TRUE(Server->Running()) << "Xvfb could not be started (is the xvfb package installed?)";
-    Peer = std::make_unique<TXPeer>(Server->Display());
+    ASSERT_TRUE(support::Installed({"Xvfb"}));
+    Server = std::make_unique<TXvfbServer>(ScreenWidth, ScreenHeight);
+    ASSERT_TRUE(Server->Running()) << "Xvfb did not start";
+    Peer = std::make_unique<TXPeer>(Server->DisplayName());
     ASSERT_TRUE(Peer->Connected());
     Scratch = fs::temp_directory_path() /
               ("plumavex-mode-" + std::to_string(::getpid()) + "-" +
@@ -107,21 +111,22 @@ class DisplayModeEndToEnd : public ::testing::Test {
     fs::remove_all(Scratch);
   }
 
-  // Starts the program with Arguments; its standard error goes to a file.
-  TProgram& Start(const std::vector<std::string>& Arguments,
-                  const std::map<std::string, std::string>& ExtraEnvironment = {}) {
-    std::map<std::string, std::string> environment = Environment;
-    for (const auto& [name, value] : ExtraEnvironment) environment[name] = value;
-    const fs::path errors = Scratch / ("stderr-" + std::to_string(Programs.size()));
-    std::vector<std::string> words{"sh", "-c", "exec \"$0\" \"$@\" 2>" + errors.string(), PLUMAVEX_PROGRAM};
+  // Starts the program with Arguments, reading its standard error.
+  TChildProcess& Start(const std::vector<std::string>& Arguments,
+                       const std::map<std::string, std::string>& ExtraEnvironment = {}) {
+    support::TChildOptions options;
+    options.OutputFd = STDERR_FILENO;
+    options.Environment = Environment;
+    for (const auto& [name, value] : ExtraEnvironment) options.Environment[name] = value;
+    std::vector<std::string> words{PLUMAVEX_PROGRAM};
     words.insert(words.end(), Arguments.begin(), Arguments.end());
-    Programs.push_back(std::make_unique<TProgram>(*Server, words, environment));
+    Programs.push_back(Server->Start(words, options));
     return *Programs.back();
   }
 
   std::string Errors(size_t Index = 0) {
-    std::ifstream in(Scratch / ("stderr-" + std::to_string(Index)));
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Programs.at(Index)->ReadAvailable();
+    return Programs.at(Index)->Output();
   }
 
   // Waits until the framed picture shows in Expected of the window at X, Y;
@@ -137,11 +142,11 @@ class DisplayModeEndToEnd : public ::testing::Test {
     return problem;
   }
 
-  std::unique_ptr<TXServer> Server;
+  std::unique_ptr<TXvfbServer> Server;
   std::unique_ptr<TXPeer> Peer;
   fs::path Scratch;
   std::map<std::string, std::string> Environment;
-  std::vector<std::unique_ptr<TProgram>> Programs;
+  std::vector<std::unique_ptr<TChildProcess>> Programs;
 };
 
 std::string Hex(uint64_t Id) {
@@ -178,7 +183,7 @@ TEST_P(DisplayModeFit, WholePictureCentredInTheWindow) {
   const TFitCase& c = GetParam();
   const int x = 40, y = 60;
   const uint64_t window = Peer->CreateWindow(x, y, c.WindowWidth, c.WindowHeight, WindowGrey);
-  TProgram& program = Start({"-window-id", std::to_string(window), "--gif", c.Gif->string()});
+  TChildProcess& program = Start({"-window-id", std::to_string(window), "--gif", c.Gif->string()});
   EXPECT_EQ(WaitForFramedPicture(x, y, c.WindowWidth, c.WindowHeight, c.Expected, c.Border), "");
   EXPECT_TRUE(program.Running());
   EXPECT_EQ(Errors(), "");
@@ -200,8 +205,8 @@ TEST_F(DisplayModeEndToEnd, FollowsTheWindowWhenItIsResized) {
 TEST_F(DisplayModeEndToEnd, TwoCopiesDrawIntoTheirOwnWindows) {
   const uint64_t left = Peer->CreateWindow(0, 0, 320, 240, WindowGrey);
   const uint64_t right = Peer->CreateWindow(400, 0, 320, 240, WindowGrey);
-  TProgram& first = Start({"-window-id", std::to_string(left), "--gif", HdGif.string()});
-  TProgram& second = Start({"-window-id", std::to_string(right), "--gif", SmallGif.string()});
+  TChildProcess& first = Start({"-window-id", std::to_string(left), "--gif", HdGif.string()});
+  TChildProcess& second = Start({"-window-id", std::to_string(right), "--gif", SmallGif.string()});
   EXPECT_EQ(WaitForFramedPicture(0, 0, 320, 240, {0, 30, 320, 180}, 10), "");
   EXPECT_EQ(WaitForFramedPicture(400, 0, 320, 240, {60, 45, 200, 150}, 10), "");
   // The space between them is nobody's.
@@ -254,10 +259,10 @@ class EndingSignal : public DisplayModeEndToEnd, public ::testing::WithParamInte
 
 TEST_P(EndingSignal, EndsWithStatusZero) {
   const uint64_t window = Peer->CreateWindow(0, 0, 320, 240, WindowGrey);
-  TProgram& program = Start({"-window-id", std::to_string(window), "--gif", SmallGif.string()});
+  TChildProcess& program = Start({"-window-id", std::to_string(window), "--gif", SmallGif.string()});
   ASSERT_EQ(WaitForFramedPicture(0, 0, 320, 240, {60, 45, 200, 150}, 10), "");
   ASSERT_EQ(::kill(program.Pid(), GetParam()), 0);
-  EXPECT_EQ(program.WaitForExit(2s), std::optional<int>(0));
+  EXPECT_EQ(program.Wait(2s), std::optional<int>(0));
   EXPECT_EQ(Errors(), "");
 }
 
@@ -266,16 +271,16 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGTERM, SIGIN
 
 TEST_F(DisplayModeEndToEnd, EndsWhenItsWindowIsDestroyed) {
   const uint64_t window = Peer->CreateWindow(0, 0, 320, 240, WindowGrey);
-  TProgram& program = Start({"-window-id", std::to_string(window), "--gif", HdGif.string()});
+  TChildProcess& program = Start({"-window-id", std::to_string(window), "--gif", HdGif.string()});
   ASSERT_EQ(WaitForFramedPicture(0, 0, 320, 240, {0, 30, 320, 180}, 10), "");
   Peer->DestroyWindow(window);
-  EXPECT_EQ(program.WaitForExit(2s), std::optional<int>(0));
+  EXPECT_EQ(program.Wait(2s), std::optional<int>(0));
   EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(DisplayModeEndToEnd, LeavesInputAndCursorToTheDaemon) {
   const uint64_t window = Peer->CreateWindow(0, 0, 320, 240, WindowGrey);
-  TProgram& program = Start({"-window-id", std::to_string(window), "--gif", SmallGif.string()});
+  TChildProcess& program = Start({"-window-id", std::to_string(window), "--gif", SmallGif.string()});
   ASSERT_EQ(WaitForFramedPicture(0, 0, 320, 240, {60, 45, 200, 150}, 10), "");
   EXPECT_TRUE(Peer->CanGrabInput()) << "the mode holds a grab";
   EXPECT_TRUE(Peer->CursorVisibleAt(160, 120)) << "the mode hid the cursor";
@@ -309,7 +314,7 @@ TEST_P(DisplayModeFallback, PlaysTheBuiltInAnimationAndSaysWhyOnce) {
   const uint64_t window = Peer->CreateWindow(0, 0, 320, 240, WindowGrey);
   std::vector<std::string> arguments{"-window-id", std::to_string(window)};
   arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
-  TProgram& program = Start(arguments);
+  TChildProcess& program = Start(arguments);
   TBox lit;
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (std::chrono::steady_clock::now() < deadline) {
@@ -352,8 +357,8 @@ class BadWindow : public DisplayModeEndToEnd, public ::testing::WithParamInterfa
 
 TEST_P(BadWindow, EndsWithAMessage) {
   const TBadWindowCase& c = GetParam();
-  TProgram& program = Start(c.Arguments, c.Environment);
-  EXPECT_EQ(program.WaitForExit(5s), std::optional<int>(1));
+  TChildProcess& program = Start(c.Arguments, c.Environment);
+  EXPECT_EQ(program.Wait(5s), std::optional<int>(1));
   EXPECT_NE(Errors().find(c.Message), std::string::npos) << Errors();
 }
 

@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "tests/shell/XSession.h"
+#include "tests/support/XServer.h"
 
 namespace shelltest {
+
+using support::TScreenShot;
 
 class TXPeer {
  public:
