@@ -5,19 +5,13 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "animator/GIFCtrl.h"
-#include "gif/GIFImg.h"
 #include "imaging/NotImplemented.h"
 #include "platform/controls/Application.h"
-#include "platform/controls/ControlClasses.h"
 #include "platform/controls/MessageDialog.h"
 #include "platform/kernel/TaskStartup.h"
-#include "platform/pack/FrameTimer.h"
 #include "platform/user/WindowSystem.h"
-#include "shell/CfgFrm.h"
 #include "shell/DisplayMode.h"
-#include "shell/SaverMode.h"
-#include "shell/ScrnFrm.h"
+#include "shell/Startup.h"
 
 namespace {
 
@@ -30,10 +24,7 @@ void ShowNotImplemented(const std::string& Message) {
 
 int main(int argc, char** argv) {
   InitTask(argc, argv);
-  RegisterGIFImageUnit();
-  RegisterControlClasses();
-  RegisterFrameTimerClass();
-  RegisterGIFAnimatorClass();
+  RegisterProgramClasses();
 
   // The screen-saver daemon's display mode runs beside any other copy: it
   // draws into the window it is given and takes no instance lock.
@@ -50,13 +41,7 @@ int main(int argc, char** argv) {
 
   InitWindowSystem();
   SetNotImplementedHandler(ShowNotImplemented);
-  if (IsSaverParameter(ParamStr(1))) {
-    Application->CreateForm(ScrnFrm);
-    Application->CreateForm(CfgFrm);
-  } else {
-    Application->CreateForm(CfgFrm);
-    Application->CreateForm(ScrnFrm);
-  }
+  CreateProgramForms(ParamStr(1));
   Application->Run();
   Application->DestroyForms();
   ShutdownWindowSystem();
