@@ -51,7 +51,8 @@ TProfileFileState ReadFileAt(const std::string& Path, std::string& Text) {
   Text.clear();
   // Without O_NONBLOCK the open of a FIFO waits for a writer that may never come.
   TFileDescriptor file(::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!file.IsOpen()) return errno == ENOENT ? pfMissing : pfUnreadable;
+  // No file there: nothing at the name, or a file where a folder of the path should be.
+  if (!file.IsOpen()) return errno == ENOENT || errno == ENOTDIR ? pfMissing : pfUnreadable;
   struct stat info;
   if (::fstat(file.Handle(), &info) != 0) return pfUnreadable;
   if (!S_ISREG(info.st_mode)) return pfNotAFile;
