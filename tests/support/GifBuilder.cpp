@@ -1,4 +1,4 @@
-#include "tests/gif/GifBuilder.h"
+#include "tests/support/GifBuilder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 #include "platform/gdi/Gdi.h"
 
-namespace gif_test {
+namespace support {
 
 TBytes PackCodes(const std::vector<TCode>& Codes) {
   TBytes Bytes;
@@ -154,6 +154,70 @@ TBytes SimpleGif(uint16_t Width, uint16_t Height, uint8_t Bits, const std::vecto
       .Bytes();
 }
 
+TTestFrame SolidFrame(int Left, int Top, int Width, int Height, uint8_t Index, int Disposal) {
+  TTestFrame Frame;
+  Frame.Left = Left;
+  Frame.Top = Top;
+  Frame.Width = Width;
+  Frame.Height = Height;
+  Frame.Pixels.assign(static_cast<size_t>(Width * Height), Index);
+  Frame.Disposal = Disposal;
+  return Frame;
+}
+
+namespace {
+
+// The table size field: 2^(field + 1) entries; the table is padded to that size.
+uint8_t TableField(std::vector<uint32_t>& Colors) {
+  uint8_t Field = 0;
+  while ((2u << Field) < Colors.size()) ++Field;
+  Colors.resize(2u << Field, 0);
+  return Field;
+}
+
+}  // namespace
+
+TBytes BuildGif(int ScreenWidth, int ScreenHeight, std::vector<uint32_t> GlobalColors,
+                const std::vector<TTestFrame>& Frames, uint8_t BackgroundIndex) {
+  TGifBuilder Out;
+  const uint8_t GlobalField = TableField(GlobalColors);
+  // A global table and 8-bit colour resolution.
+  Out.Header()
+      .Screen(static_cast<uint16_t>(ScreenWidth), static_cast<uint16_t>(ScreenHeight),
+              static_cast<uint8_t>(0x80 | 0x70 | GlobalField), BackgroundIndex)
+      .Table(GlobalColors);
+  for (const TTestFrame& Frame : Frames) {
+    const bool Transparent = Frame.TransparentIndex >= 0;
+    Out.GraphicControl(static_cast<uint8_t>((Frame.Disposal & 7) << 2 | (Transparent ? 1 : 0)),
+                       static_cast<uint16_t>(Frame.DelayCentiseconds),
+                       static_cast<uint8_t>(Transparent ? Frame.TransparentIndex : 0));
+    std::vector<uint32_t> Local = Frame.LocalColors;
+    const auto Left = static_cast<uint16_t>(Frame.Left), Top = static_cast<uint16_t>(Frame.Top);
+    const auto Width = static_cast<uint16_t>(Frame.Width), Height = static_cast<uint16_t>(Frame.Height);
+    if (Local.empty()) {
+      Out.Descriptor(Left, Top, Width, Height);
+    } else {
+      const uint8_t LocalField = TableField(Local);
+      Out.Descriptor(Left, Top, Width, Height, static_cast<uint8_t>(0x80 | LocalField)).Table(Local);
+    }
+    Out.Raw(Frame.CodeBytes.empty() ? LiteralCodeStream(8, Frame.Pixels) : Frame.CodeBytes);
+  }
+  return Out.Trailer().Bytes();
+}
+
+void LoadGif(TGIFImage& Image, const TBytes& Bytes) {
+  TMemoryStream Stream;
+  Stream.Write(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  Stream.Seek(0, soFromBeginning);
+  Image.LoadFromStream(Stream);
+}
+
+std::unique_ptr<TGIFImage> MakeImage(const TBytes& Bytes) {
+  auto Image = std::make_unique<TGIFImage>();
+  LoadGif(*Image, Bytes);
+  return Image;
+}
+
 void Load(TGIFImage& Image, const TBytes& Bytes, bool DecodeFirst) {
   TMemoryStream Stream;
   Stream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
@@ -225,4 +289,4 @@ bool IsListedFailure(const std::string& Message) {
   return Message.rfind("Unrecognized extension block: ", 0) == 0 && Message.size() == 32;
 }
 
-}  // namespace gif_test
+}  // namespace support

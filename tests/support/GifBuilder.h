@@ -1,14 +1,15 @@
 #pragma once
-// Small GIF streams written out in tests, block by block, and the helpers
-// that load them and read back a frame's colour indices.
+// Small GIF streams written out in tests, block by block or frame by frame,
+// and the helpers that load them and read back a frame's colour indices.
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gif/GIFImg.h"
 
-namespace gif_test {
+namespace support {
 
 using TBytes = std::vector<uint8_t>;
 
@@ -58,6 +59,33 @@ class TGifBuilder {
 TBytes SimpleGif(uint16_t Width, uint16_t Height, uint8_t Bits, const std::vector<uint8_t>& Indices,
                  uint8_t ImageFlags = 0);
 
+// A frame of an animation built whole, coded as literals with a minimum code
+// size of 8, so no LZW encoder is needed.
+struct TTestFrame {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint8_t> Pixels;        // Width x Height colour indices, rows top first
+  int Disposal = 0;                   // 0..7, into the graphic control extension
+  int DelayCentiseconds = 0;
+  int TransparentIndex = -1;          // -1: no transparency flag
+  std::vector<uint32_t> LocalColors;  // 0xRRGGBB; empty: the global table
+  TBytes CodeBytes;                   // when set, written in place of the coded pixels
+};
+
+// A frame of one colour index.
+TTestFrame SolidFrame(int Left, int Top, int Width, int Height, uint8_t Index, int Disposal = 0);
+
+// A GIF89a with a global table (padded to a power of two) and a graphic
+// control extension before every frame.
+TBytes BuildGif(int ScreenWidth, int ScreenHeight, std::vector<uint32_t> GlobalColors,
+                const std::vector<TTestFrame>& Frames, uint8_t BackgroundIndex = 0);
+
+// LoadFromStream over the bytes, as a stored picture is loaded.
+void LoadGif(TGIFImage& Image, const TBytes& Bytes);
+std::unique_ptr<TGIFImage> MakeImage(const TBytes& Bytes);
+
 // ReadStream over the bytes.
 void Load(TGIFImage& Image, const TBytes& Bytes, bool DecodeFirst = true);
 
@@ -78,4 +106,4 @@ std::vector<std::string> FilesUnder(const std::string& Dir, const std::string& S
 // The messages a GIF failure may carry.
 bool IsListedFailure(const std::string& Message);
 
-}  // namespace gif_test
+}  // namespace support
