@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "GifBuilder.h"
+#include "tests/support/GifBuilder.h"
 #include "animator/ComposeFrame.h"
 #include "gif/DecodeBound.h"
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
 
-namespace gif_test {
+namespace support {
 namespace {
 
 // The bound for one test, the default back afterwards.
@@ -152,4 +152,4 @@ TEST(DecodeBound, LogicalScreenPassingTheBoundIsNotComposed) {
 }
 
 }  // namespace
-}  // namespace gif_test
+}  // namespace support

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "GifBuilder.h"
+#include "tests/support/GifBuilder.h"
 #include "gif/GIFImg.h"
 
-namespace gif_test {
+namespace support {
 namespace {
 
 TBytes ManyFramesGif(int Frames) {
@@ -33,4 +33,4 @@ TEST(ManyFrames, HundredThousandFramesLoadAndClose) {
 }
 
 }  // namespace
-}  // namespace gif_test
+}  // namespace support
