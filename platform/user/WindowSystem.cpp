@@ -5,8 +5,6 @@
 
 #include "platform/user/RectMath.h"
 #include "platform/user/WindowManager.h"
-#include "platform/user/headless/HeadlessBackend.h"
-#include "platform/user/x11/X11Factory.h"
 
 namespace {
 
@@ -15,20 +13,16 @@ std::unique_ptr<TWindowManager>& CurrentManager() {
   return Manager;
 }
 
-void InstallGlyphsOnce() {
-  static bool Installed = false;
-  if (Installed) return;
-  Installed = true;
-  if (auto Source = platform::x11::CreateFreeTypeGlyphSource()) SetGlyphSource(Source);
+TWindowSystemFactory& Factory() {
+  static TWindowSystemFactory Chosen;
+  return Chosen;
 }
-
-constexpr int HeadlessScreenWidth = 1024;
-constexpr int HeadlessScreenHeight = 768;
 
 }  // namespace
 
+void SetWindowSystemFactory(TWindowSystemFactory Make) { Factory() = std::move(Make); }
+
 void InstallWindowSystemDriver(std::unique_ptr<TWindowSystemDriver> Driver) {
-  InstallGlyphsOnce();
   auto& Manager = CurrentManager();
   const size_t Limit = Manager ? Manager->Timers().Limit() : DefaultTimerLimit;
   Manager.reset();
@@ -38,9 +32,8 @@ void InstallWindowSystemDriver(std::unique_ptr<TWindowSystemDriver> Driver) {
 
 void InitWindowSystem() {
   if (CurrentManager()) return;
-  std::unique_ptr<TWindowSystemDriver> Driver = platform::x11::CreateX11Backend();
-  if (!Driver)
-    Driver = std::make_unique<platform::headless::THeadlessBackend>(HeadlessScreenWidth, HeadlessScreenHeight);
+  std::unique_ptr<TWindowSystemDriver> Driver = Factory() ? Factory()() : nullptr;
+  if (!Driver) throw std::logic_error("no window system: the program installs its backend at its entry point");
   InstallWindowSystemDriver(std::move(Driver));
 }
 
