@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "platform/classes/Exceptions.h"
 #include "platform/user/RectMath.h"
 #include "platform/user/WindowManager.h"
 
@@ -22,6 +23,10 @@ TWindowSystemFactory& Factory() {
 
 void SetWindowSystemFactory(TWindowSystemFactory Make) { Factory() = std::move(Make); }
 
+RECT TWindowSystemDriver::AdoptNativeWindow(HWND, uint64_t) {
+  throw EOutOfResources("The " + Name() + " window system draws into no window of another program");
+}
+
 void InstallWindowSystemDriver(std::unique_ptr<TWindowSystemDriver> Driver) {
   auto& Manager = CurrentManager();
   const size_t Limit = Manager ? Manager->Timers().Limit() : DefaultTimerLimit;
@@ -30,15 +35,17 @@ void InstallWindowSystemDriver(std::unique_ptr<TWindowSystemDriver> Driver) {
   Manager->Timers().SetLimit(Limit);
 }
 
-void InitWindowSystem() {
-  if (CurrentManager()) return;
-  std::unique_ptr<TWindowSystemDriver> Driver = Factory() ? Factory()() : nullptr;
-  if (!Driver) throw std::logic_error("no window system: the program installs its backend at its entry point");
+bool InitWindowSystem() {
+  if (CurrentManager()) return true;
+  if (!Factory()) throw std::logic_error("no window system: the program chooses its backend at its entry point");
+  std::unique_ptr<TWindowSystemDriver> Driver = Factory()();
+  if (!Driver) return false;
   InstallWindowSystemDriver(std::move(Driver));
+  return true;
 }
 
 TWindowManager& WindowManager() {
-  if (!CurrentManager()) InitWindowSystem();
+  if (!CurrentManager() && !InitWindowSystem()) throw std::runtime_error("no window system: no display can be opened");
   return *CurrentManager();
 }
 
