@@ -1,4 +1,7 @@
 // Program entry: the saver with "/S", the configuration dialog otherwise.
+#include <cstdio>
+#include <memory>
+
 #include "animator/GIFCtrl.h"
 #include "gif/GIFImg.h"
 #include "imaging/NotImplemented.h"
@@ -8,6 +11,7 @@
 #include "platform/kernel/TaskStartup.h"
 #include "platform/pack/FrameTimer.h"
 #include "platform/user/WindowSystem.h"
+#include "platform/user/x11/X11Factory.h"
 #include "shell/CfgFrm.h"
 #include "shell/SaverMode.h"
 #include "shell/ScrnFrm.h"
@@ -28,9 +32,16 @@ int main(int argc, char** argv) {
   RegisterFrameTimerClass();
   RegisterGIFAnimatorClass();
 
+  // Before the instance lock: a start that can show nothing must not keep
+  // every later start from showing something.
+  std::unique_ptr<TWindowSystemDriver> Display = platform::x11::CreateX11Backend();
+  if (!Display) {
+    std::fprintf(stderr, "plumavex: cannot open display %s\n", platform::x11::DisplayNameForMessage().c_str());
+    return 1;
+  }
   if (HasPreviousInstance()) return 0;
 
-  InitWindowSystem();
+  InstallWindowSystemDriver(std::move(Display));
   SetNotImplementedHandler(ShowNotImplemented);
   if (IsSaverParameter(ParamStr(1))) {
     Application->CreateForm(ScrnFrm);

@@ -5,7 +5,7 @@
 
 #include "platform/user/RectMath.h"
 #include "platform/user/WindowManager.h"
-#include "platform/user/headless/HeadlessBackend.h"
+#include "platform/classes/Exceptions.h"
 #include "platform/user/x11/X11Factory.h"
 
 namespace {
@@ -22,9 +22,6 @@ void InstallGlyphsOnce() {
   if (auto Source = platform::x11::CreateFreeTypeGlyphSource()) SetGlyphSource(Source);
 }
 
-constexpr int HeadlessScreenWidth = 1024;
-constexpr int HeadlessScreenHeight = 768;
-
 }  // namespace
 
 void InstallWindowSystemDriver(std::unique_ptr<TWindowSystemDriver> Driver) {
@@ -39,8 +36,9 @@ void InstallWindowSystemDriver(std::unique_ptr<TWindowSystemDriver> Driver) {
 void InitWindowSystem() {
   if (CurrentManager()) return;
   std::unique_ptr<TWindowSystemDriver> Driver = platform::x11::CreateX11Backend();
-  if (!Driver)
-    Driver = std::make_unique<platform::headless::THeadlessBackend>(HeadlessScreenWidth, HeadlessScreenHeight);
+  // Without a display nothing would be seen; the headless backend is for
+  // tests, which install it themselves.
+  if (!Driver) throw EOutOfResources("cannot open display " + platform::x11::DisplayNameForMessage());
   InstallWindowSystemDriver(std::move(Driver));
 }
 

@@ -18,7 +18,9 @@
 // Fetch order: posted and input messages in arrival order, then WM_QUIT once
 // requested, then WM_PAINT for a window with a non-empty update rectangle
 // (parents before children), then WM_TIMER for a due timer. A timer yields at
-// most one WM_TIMER per fetch, however many periods have passed.
+// most one WM_TIMER per fetch, however many periods have passed. Pending
+// presents are shown before a WM_TIMER is handed out and whenever the queue
+// runs dry, so each tick's painting reaches the screen before the next tick.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -200,8 +202,10 @@ class TWindowSystemDriver {
 };
 
 // Backend choice and lifetime.
-// X11 when a display can be opened, else headless (a 1024 x 768 screen);
-// installs the FreeType glyph source into gdi either way. Idempotent.
+// The X11 backend on $DISPLAY; EOutOfResources "cannot open display ..."
+// when there is none. Tests choose the headless backend through
+// InstallWindowSystemDriver. Installs the FreeType glyph source into gdi.
+// Idempotent.
 void InitWindowSystem();
 // Replaces the current backend; every window, timer and queued message of the
 // old one is dropped.

@@ -3,8 +3,9 @@
 #include <X11/XKBlib.h>
 
 #include <algorithm>
-#include <bitset>
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -29,7 +30,39 @@ struct TMotifHints {
   long InputMode;
   unsigned long State;
 };
+constexpr unsigned long MotifHintsFunctions = 1u << 0;
 constexpr unsigned long MotifHintsDecorations = 1u << 1;
+constexpr unsigned long MotifFunctionResize = 1u << 1, MotifFunctionMove = 1u << 2, MotifFunctionMinimize = 1u << 3,
+                        MotifFunctionMaximize = 1u << 4, MotifFunctionClose = 1u << 5;
+constexpr unsigned long MotifDecorBorder = 1u << 1, MotifDecorResize = 1u << 2, MotifDecorTitle = 1u << 3,
+                        MotifDecorMenu = 1u << 4, MotifDecorMinimize = 1u << 5, MotifDecorMaximize = 1u << 6;
+
+// What the window manager may offer: a caption bar gets only the buttons and
+// the frame that the style names (a dialog: a system menu, no resizing); a
+// borderless popup gets no decoration at all.
+TMotifHints MotifHintsOf(uint32_t Style, uint32_t ExStyle) {
+  if ((Style & WS_CAPTION) != WS_CAPTION) return TMotifHints{MotifHintsDecorations, 0, 0, 0, 0};
+  const bool Sizable = (Style & WS_THICKFRAME) != 0 && !(ExStyle & WS_EX_DLGMODALFRAME);
+  unsigned long Functions = MotifFunctionMove;
+  unsigned long Decorations = MotifDecorBorder | MotifDecorTitle;
+  if (Style & WS_SYSMENU) {
+    Functions |= MotifFunctionClose;
+    Decorations |= MotifDecorMenu;
+  }
+  if (Style & WS_MINIMIZEBOX) {
+    Functions |= MotifFunctionMinimize;
+    Decorations |= MotifDecorMinimize;
+  }
+  if (Style & WS_MAXIMIZEBOX) {
+    Functions |= MotifFunctionMaximize;
+    Decorations |= MotifDecorMaximize;
+  }
+  if (Sizable) {
+    Functions |= MotifFunctionResize;
+    Decorations |= MotifDecorResize;
+  }
+  return TMotifHints{MotifHintsFunctions | MotifHintsDecorations, Functions, Decorations, 0, 0};
+}
 
 bool IsDialogFrame(uint32_t Style, uint32_t ExStyle) {
   return (ExStyle & WS_EX_DLGMODALFRAME) != 0 || ((Style & WS_DLGFRAME) != 0 && (Style & WS_THICKFRAME) == 0);
@@ -116,7 +149,8 @@ class TX11Backend final : public TWindowSystemDriver {
   Cursor FBlankCursor = 0;
   bool FCursorHidden = false;
   GC FGC = nullptr;
-  std::bitset<256> FPressedKeys;
+  // The window each held key's press went to (0: not held by us).
+  std::array<::Window, 256> FPressedIn{};
   ::Window FFocused = 0;
   unsigned long FFocusRequest = 0;  // serial of our last focus request
   HWND FPointerGrab = nullptr;
@@ -280,8 +314,8 @@ void TX11Backend::CreateNativeWindow(HWND TopLevel, const TNativeWindowParams& P
                                                                  : FConnection->NET_WM_WINDOW_TYPE_NORMAL;
   XChangeProperty(D, Native.Id, FConnection->NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&Type), 1);
-  if (IsBorderlessPopup(Params.Style)) {
-    TMotifHints Motif{MotifHintsDecorations, 0, 0, 0, 0};
+  if (IsBorderlessPopup(Params.Style) || (Params.Style & WS_CAPTION) == WS_CAPTION) {
+    TMotifHints Motif = MotifHintsOf(Params.Style, Params.ExStyle);
     XChangeProperty(D, Native.Id, FConnection->MOTIF_WM_HINTS, FConnection->MOTIF_WM_HINTS, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&Motif), 5);
   }
@@ -595,13 +629,16 @@ void TX11Backend::HandleKey(XKeyEvent& Key, bool Down) {
   const HWND TopLevel = HandleOf(Key.window);
   const unsigned Code = Key.keycode & 0xFF;
   if (!Down) {
-    // The press went to another window (the Enter that started us from a
-    // terminal): its release is none of ours.
-    if (!FPressedKeys.test(Code)) return;
-    FPressedKeys.reset(Code);
+    // The press went to another window: another client's (the Enter that
+    // started us from a terminal) or another of ours (the Enter that pressed
+    // Test, released once the saver screen is up). That release is no
+    // input of this window's.
+    const ::Window PressedIn = FPressedIn[Code];
+    FPressedIn[Code] = 0;
+    if (PressedIn != Key.window) return;
   }
-  const bool Repeat = Down && FPressedKeys.test(Code);
-  if (Down) FPressedKeys.set(Code);
+  const bool Repeat = Down && FPressedIn[Code] == Key.window;
+  if (Down) FPressedIn[Code] = Key.window;
 
   char Buffer[32];
   KeySym Sym = NoSymbol;
@@ -614,7 +651,8 @@ void TX11Backend::HandleKey(XKeyEvent& Key, bool Down) {
   Input.Repeat = Repeat;
   Input.Alt = (Key.state & Mod1Mask) != 0;
   if (Down) Input.Text = TypedText(Sym, Buffer, Length);
-  if (Input.VirtualKey == 0 && Input.Text.empty()) return;
+  // Every key is a key message, whether or not it has a code or a character.
+  if (Input.VirtualKey == 0) Input.VirtualKey = VK_UNMAPPED;
   FEvents->KeyInput(TopLevel, Input);
 }
 
@@ -671,6 +709,12 @@ std::unique_ptr<TWindowSystemDriver> CreateX11Backend() {
   auto Connection = TX11Connection::Open();
   if (!Connection) return nullptr;
   return std::make_unique<TX11Backend>(std::move(Connection));
+}
+
+std::string DisplayNameForMessage() {
+  const char* Name = std::getenv("DISPLAY");
+  if (Name == nullptr || *Name == '\0') return "(DISPLAY is not set)";
+  return std::string("\"") + Name + "\"";
 }
 
 }  // namespace platform::x11

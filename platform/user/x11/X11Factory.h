@@ -1,6 +1,7 @@
 #pragma once
 // The factories of the X11 side, free of X11 types so the core can call them.
 #include <memory>
+#include <string>
 
 #include "platform/gdi/GlyphSource.h"
 #include "platform/user/WindowSystem.h"
@@ -9,6 +10,9 @@ namespace platform::x11 {
 
 // Null when no display can be opened (DISPLAY unset or refused).
 std::unique_ptr<TWindowSystemDriver> CreateX11Backend();
+// The display Xlib would open, as a user would name it: $DISPLAY, or a note
+// that it is unset.
+std::string DisplayNameForMessage();
 
 // Faces found through fontconfig, rendered by FreeType. Null when fontconfig
 // finds no usable font.
