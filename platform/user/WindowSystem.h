@@ -162,6 +162,12 @@ class TWindowSystemDriver {
   virtual void WaitForEvents(int TimeoutMs) = 0;
 
   virtual SIZE ScreenSize() = 0;
+  // The monitor that full-screen content centres on, in screen coordinates:
+  // the primary one, else the first listed; the whole screen by default.
+  virtual RECT PrimaryMonitor() {
+    const SIZE Screen = ScreenSize();
+    return RECT{0, 0, Screen.cx, Screen.cy};
+  }
 
   struct TNativeWindowParams {
     std::string Caption;
@@ -291,6 +297,9 @@ bool SetCursorPos(int X, int Y);
 int ShowCursor(bool Show);
 int CursorDisplayCount();
 int GetSystemMetrics(int Index);
+// The primary monitor's rectangle on the screen (the whole screen where the
+// display knows no monitors).
+RECT GetPrimaryMonitorRect();
 bool MessageBeep(uint32_t Type);
 
 // Clipboard. The same name always gives the same number.

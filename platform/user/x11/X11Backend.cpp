@@ -1,6 +1,7 @@
 // The X11 backend: top-level windows, input, focus, presenting surfaces,
 // the pointer and the clipboard through Xlib.
 #include <X11/XKBlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 #include <array>
@@ -90,6 +91,7 @@ class TX11Backend final : public TWindowSystemDriver {
   uint64_t Now() override { return MonotonicMilliseconds(); }
   void WaitForEvents(int TimeoutMs) override;
   SIZE ScreenSize() override;
+  RECT PrimaryMonitor() override;
 
   void CreateNativeWindow(HWND TopLevel, const TNativeWindowParams& Params) override;
   void DestroyNativeWindow(HWND TopLevel) override;
@@ -240,6 +242,30 @@ bool TX11Backend::WindowManagerRunning() {
 
 SIZE TX11Backend::ScreenSize() {
   return SIZE{DisplayWidth(Dpy(), FConnection->Screen()), DisplayHeight(Dpy(), FConnection->Screen())};
+}
+
+RECT TX11Backend::PrimaryMonitor() {
+  Display* D = Dpy();
+  const SIZE Screen = ScreenSize();
+  RECT Result{0, 0, Screen.cx, Screen.cy};
+  int EventBase = 0, ErrorBase = 0, Major = 0, Minor = 0;
+  // Monitors came with RandR 1.5.
+  if (!XRRQueryExtension(D, &EventBase, &ErrorBase) || !XRRQueryVersion(D, &Major, &Minor) ||
+      (Major == 1 && Minor < 5) || Major < 1)
+    return Result;
+  int Count = 0;
+  XRRMonitorInfo* Monitors = XRRGetMonitors(D, FConnection->Root(), True, &Count);
+  if (Monitors == nullptr) return Result;
+  const XRRMonitorInfo* Chosen = Count > 0 ? &Monitors[0] : nullptr;
+  for (int I = 0; I < Count; ++I)
+    if (Monitors[I].primary) {
+      Chosen = &Monitors[I];
+      break;
+    }
+  if (Chosen != nullptr && Chosen->width > 0 && Chosen->height > 0)
+    Result = RECT{Chosen->x, Chosen->y, Chosen->x + Chosen->width, Chosen->y + Chosen->height};
+  XRRFreeMonitors(Monitors);
+  return Result;
 }
 
 void TX11Backend::SetSizeHints(const TNative& Native) {
