@@ -2,19 +2,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "animator/GIFCtrl.h"
-#include "gif/GIFImg.h"
 #include "imaging/NotImplemented.h"
 #include "platform/controls/Application.h"
-#include "platform/controls/ControlClasses.h"
 #include "platform/controls/MessageDialog.h"
 #include "platform/kernel/TaskStartup.h"
-#include "platform/pack/FrameTimer.h"
 #include "platform/user/WindowSystem.h"
 #include "platform/user/x11/X11Factory.h"
-#include "shell/CfgFrm.h"
-#include "shell/SaverMode.h"
-#include "shell/ScrnFrm.h"
+#include "shell/Startup.h"
 
 namespace {
 
@@ -27,10 +21,7 @@ void ShowNotImplemented(const std::string& Message) {
 
 int main(int argc, char** argv) {
   InitTask(argc, argv);
-  RegisterGIFImageUnit();
-  RegisterControlClasses();
-  RegisterFrameTimerClass();
-  RegisterGIFAnimatorClass();
+  RegisterProgramClasses();
 
   // Before the instance lock: a start that can show nothing must not keep
   // every later start from showing something.
@@ -43,13 +34,7 @@ int main(int argc, char** argv) {
 
   InstallWindowSystemDriver(std::move(Display));
   SetNotImplementedHandler(ShowNotImplemented);
-  if (IsSaverParameter(ParamStr(1))) {
-    Application->CreateForm(ScrnFrm);
-    Application->CreateForm(CfgFrm);
-  } else {
-    Application->CreateForm(CfgFrm);
-    Application->CreateForm(ScrnFrm);
-  }
+  CreateProgramForms(ParamStr(1));
   Application->Run();
   Application->DestroyForms();
   ShutdownWindowSystem();

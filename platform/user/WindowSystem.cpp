@@ -265,3 +265,6 @@ bool IsClipboardFormatAvailable(uint32_t Format) {
 
 std::vector<uint32_t> GetClipboardFormats() { return WindowManager().ClipboardFormats(); }
 void ServeClipboardUntilLost() { WindowManager().ServeClipboardUntilLost(); }
+
+void SetPrimarySelection(const std::string& Text) { CurrentWindowSystemDriver().TakePrimarySelection(Text); }
+std::optional<std::string> GetPrimarySelection() { return CurrentWindowSystemDriver().FetchPrimarySelection(); }

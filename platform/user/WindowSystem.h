@@ -205,6 +205,13 @@ class TWindowSystemDriver {
   virtual std::vector<std::string> ForeignClipboardFormats() = 0;
   // Whether another client has taken the clipboard since we took it.
   virtual bool ClipboardLost() = 0;
+
+  // The primary selection (X's PRIMARY): the text last selected anywhere,
+  // pasted with the middle button. We own it with Text from now on.
+  virtual void TakePrimarySelection(const std::string& Text) = 0;
+  // Ours while we own it, else what its owner gives as text; nothing when
+  // there is no owner or no text.
+  virtual std::optional<std::string> FetchPrimarySelection() = 0;
 };
 
 // Backend choice and lifetime.
@@ -316,3 +323,8 @@ std::vector<uint32_t> GetClipboardFormats();
 // Runs the event loop, serving our clipboard contents, until another client
 // takes the clipboard (or we own nothing). For command-line tools.
 void ServeClipboardUntilLost();
+
+// The primary selection: selected text, offered to every client until
+// another one selects something; a middle click pastes it.
+void SetPrimarySelection(const std::string& Text);
+std::optional<std::string> GetPrimarySelection();

@@ -12,11 +12,12 @@
 #include <set>
 #include <thread>
 
-#include "tests/shell/XSession.h"
+#include "tests/support/Require.h"
+#include "tests/support/XServer.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using namespace shelltest;
+using namespace support;
 
 namespace {
 
@@ -40,9 +41,9 @@ constexpr TClientPoint OpenOkButton{342 + 37, 24 + 12};
 // Three frames in three colours, each shown for Delay hundredths.
 void WriteThreeColourGif(const fs::path& File, int Width, int Height, int Delay) {
   const std::string size = std::to_string(Width) + "x" + std::to_string(Height);
-  const TCommandResult made = RunCommand("convert -size " + size + " xc:red xc:lime xc:blue -set delay " +
+  const TRunResult made = RunShell("convert -size " + size + " xc:red xc:lime xc:blue -set delay " +
                                          std::to_string(Delay) + " -loop 0 '" + File.string() + "' 2>&1");
-  ASSERT_EQ(made.ExitStatus, 0) << made.Output;
+  ASSERT_EQ(made.ExitStatus, 0) << made.Text();
 }
 
 // A picture whose logical screen is 40000 x 40000 around two 1 x 1 frames:
@@ -60,15 +61,15 @@ void WriteHugeScreenGif(const fs::path& File) {
 
 class SaverUnderRealUse : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { Server = new TXServer(ScreenWidth, ScreenHeight); }
+  static void SetUpTestSuite() { Server = new TXvfbServer(ScreenWidth, ScreenHeight); }
   static void TearDownTestSuite() {
     delete Server;
     Server = nullptr;
   }
 
   void SetUp() override {
-    ASSERT_TRUE(Server->Running()) << "Xvfb could not be started (scripts/deps.sh installs it)";
-    ASSERT_EQ(RunCommand("command -v xdotool").ExitStatus, 0) << "xdotool is not installed";
+    ASSERT_TRUE(Installed({"Xvfb", "xdotool", "xprop", "xwininfo", "xrandr", "import", "convert", "timeout"}));
+    ASSERT_TRUE(Server->Running()) << "Xvfb could not be started";
     Scratch = fs::temp_directory_path() /
               ("plumavex-use-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -81,18 +82,18 @@ class SaverUnderRealUse : public ::testing::Test {
 
   void TearDown() override { fs::remove_all(Scratch); }
 
-  std::unique_ptr<TProgram> Start(std::vector<std::string> Arguments, const TXServer& On) {
+  std::unique_ptr<TChildProcess> Start(std::vector<std::string> Arguments, const TXvfbServer& On) {
     Arguments.insert(Arguments.begin(), PLUMAVEX_PROGRAM);
-    return std::make_unique<TProgram>(On, Arguments, Environment);
+    return On.Start(Arguments, {-1, Environment});
   }
 
-  std::unique_ptr<TProgram> StartSaver(const TXServer& On = *Server) {
+  std::unique_ptr<TChildProcess> StartSaver(const TXvfbServer& On = *Server) {
     auto saver = Start({"/S"}, On);
     EXPECT_FALSE(WaitForWindow(On, "^ScrnFrm$", 5s).empty()) << "no saver screen";
     return saver;
   }
 
-  std::string StartDialog(std::unique_ptr<TProgram>& Program) {
+  std::string StartDialog(std::unique_ptr<TChildProcess>& Program) {
     Program = Start({}, *Server);
     const std::string window = WaitForWindow(*Server, "^Configuration$", 5s);
     EXPECT_FALSE(window.empty()) << "no dialog";
@@ -109,19 +110,19 @@ class SaverUnderRealUse : public ::testing::Test {
     std::ofstream(Scratch / "config" / "plumavex.INI") << "[Config]\nGif=" << Name << "\n";
   }
 
-  static bool EndsWithin(TProgram& Program, std::chrono::milliseconds Timeout) {
-    const std::optional<int> status = Program.WaitForExit(Timeout);
+  static bool EndsWithin(TChildProcess& Program, std::chrono::milliseconds Timeout) {
+    const std::optional<int> status = Program.Wait(Timeout);
     return status.has_value() && *status == 0;
   }
 
-  static TXServer* Server;
+  static TXvfbServer* Server;
   fs::path Scratch;
   std::map<std::string, std::string> Environment;
 };
 
-TXServer* SaverUnderRealUse::Server = nullptr;
+TXvfbServer* SaverUnderRealUse::Server = nullptr;
 
-bool WaitForNoWindow(const TXServer& Server, const std::string& Pattern, std::chrono::milliseconds Timeout) {
+bool WaitForNoWindow(const TXvfbServer& Server, const std::string& Pattern, std::chrono::milliseconds Timeout) {
   const auto deadline = std::chrono::steady_clock::now() + Timeout;
   while (!VisibleWindows(Server, Pattern).empty()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -134,9 +135,9 @@ bool WaitForNoWindow(const TXServer& Server, const std::string& Pattern, std::ch
 struct TGeometry {
   int X = 0, Y = 0, Width = 0, Height = 0;
 };
-TGeometry GeometryOf(const TXServer& Server, const std::string& Window) {
+TGeometry GeometryOf(const TXvfbServer& Server, const std::string& Window) {
   TGeometry g;
-  const std::string out = Server.Run("xdotool getwindowgeometry " + Window).Output;
+  const std::string out = Server.Run("xdotool getwindowgeometry " + Window).Text();
   const size_t position = out.find("Position: ");
   const size_t geometry = out.find("Geometry: ");
   if (position != std::string::npos) std::sscanf(out.c_str() + position, "Position: %d,%d", &g.X, &g.Y);
@@ -145,7 +146,7 @@ TGeometry GeometryOf(const TXServer& Server, const std::string& Window) {
 }
 
 // The colours the screen shows at one point over Duration, screenshot by screenshot.
-std::set<uint32_t> ColoursSeenAt(const TXServer& Server, int X, int Y, std::chrono::milliseconds Duration) {
+std::set<uint32_t> ColoursSeenAt(const TXvfbServer& Server, int X, int Y, std::chrono::milliseconds Duration) {
   std::set<uint32_t> seen;
   const auto deadline = std::chrono::steady_clock::now() + Duration;
   while (std::chrono::steady_clock::now() < deadline && seen.size() < 3) seen.insert(CaptureScreen(Server).Pixel(X, Y));
@@ -181,13 +182,13 @@ TEST_F(SaverUnderRealUse, EveryFrameReachesTheScreenWhateverItsDelay) {
 // How a user closes an error box: a key, or a click on its button.
 struct TBoxCloser {
   const char* What;
-  std::string (*Command)(const TXServer&, const std::string& Box);
+  std::string (*Command)(const TXvfbServer&, const std::string& Box);
 };
 const TBoxCloser BoxClosers[] = {
-    {"Enter", [](const TXServer&, const std::string&) { return std::string("xdotool key Return"); }},
-    {"Escape", [](const TXServer&, const std::string&) { return std::string("xdotool key Escape"); }},
+    {"Enter", [](const TXvfbServer&, const std::string&) { return std::string("xdotool key Return"); }},
+    {"Escape", [](const TXvfbServer&, const std::string&) { return std::string("xdotool key Escape"); }},
     {"a click on OK",
-     [](const TXServer& Server, const std::string& Box) {
+     [](const TXvfbServer& Server, const std::string& Box) {
        const TGeometry g = GeometryOf(Server, Box);
        return "xdotool mousemove --window " + Box + " " + std::to_string(g.Width / 2) + " " +
               std::to_string(g.Height - 20) + " click 1";
@@ -233,7 +234,7 @@ TEST_F(SaverUnderRealUse, BoxesOpenedByAClickAnswerAClickOnTheirButton) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     Environment["XDG_CONFIG_HOME"] = c.ShowsTheSaver ? (Scratch / "config").string() : blocked.string();
-    std::unique_ptr<TProgram> dialog;
+    std::unique_ptr<TChildProcess> dialog;
     const std::string window = StartDialog(dialog);
     if (c.ShowsTheSaver) {
       ClickIn(window, NameField);
@@ -265,7 +266,7 @@ TEST_F(SaverUnderRealUse, ChangePicksAFileByClicksInTheOpenDialog) {
   fs::create_directories(folder);
   const fs::path picture = folder / "picked.gif";
   WriteThreeColourGif(picture, 40, 30, 10);
-  std::unique_ptr<TProgram> dialog;
+  std::unique_ptr<TChildProcess> dialog;
   const std::string window = StartDialog(dialog);
   ClickIn(window, ChangeButton);
   const std::string open = WaitForWindow(*Server, "^Open$", 5s);
@@ -286,7 +287,7 @@ TEST_F(SaverUnderRealUse, ChangePicksAFileByClicksInTheOpenDialog) {
 }
 
 TEST_F(SaverUnderRealUse, ATestStartedByEnterOnTheTestButtonOutlivesTheKeysRelease) {
-  std::unique_ptr<TProgram> dialog;
+  std::unique_ptr<TChildProcess> dialog;
   const std::string window = StartDialog(dialog);
   ClickIn(window, NameField);
   Server->Run("xdotool key Tab");  // the focus moves to Test
@@ -316,21 +317,22 @@ TEST_F(SaverUnderRealUse, WithoutADisplayItSaysSoAndTakesNoLock) {
   for (const char* display : {"", ":65000"}) {
     SCOPED_TRACE(display);
     const std::string lock = (Scratch / "instance.lock").string();
-    const TCommandResult run =
-        RunCommand(std::string("DISPLAY='") + display + "' XDG_CONFIG_HOME='" + (Scratch / "config").string() +
+    const TRunResult run =
+        RunShell(std::string("DISPLAY='") + display + "' XDG_CONFIG_HOME='" + (Scratch / "config").string() +
                    "' PLUMAVEX_INSTANCE_LOCK='" + lock + "' timeout 5 '" PLUMAVEX_PROGRAM "' /S 2>&1");
+    const std::string said = run.Text();
     EXPECT_NE(run.ExitStatus, 0);
     EXPECT_NE(run.ExitStatus, 124) << "still running after 5 s";
-    EXPECT_EQ(run.Output.rfind("plumavex: cannot open display", 0), 0u) << run.Output;
-    EXPECT_EQ(std::count(run.Output.begin(), run.Output.end(), '\n'), 1) << run.Output;
+    EXPECT_EQ(said.rfind("plumavex: cannot open display", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_FALSE(fs::exists(lock)) << "the instance lock was taken";
   }
 }
 
 TEST_F(SaverUnderRealUse, TheDialogIsAFixedDialogAndTheSaverScreenIsFullScreen) {
-  std::unique_ptr<TProgram> dialog;
+  std::unique_ptr<TChildProcess> dialog;
   const std::string window = StartDialog(dialog);
-  const std::string hints = Server->Run("xprop -id " + window).Output;
+  const std::string hints = Server->Run("xprop -id " + window).Text();
   EXPECT_NE(hints.find("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << hints;
   // min = max: the window manager offers no resizing.
   int minW = 0, minH = 0, maxW = 0, maxH = 0;
@@ -350,9 +352,9 @@ TEST_F(SaverUnderRealUse, TheDialogIsAFixedDialogAndTheSaverScreenIsFullScreen) 
   ClickIn(window, TestButton);
   const std::string screen = WaitForWindow(*Server, "^ScrnFrm$", 5s);
   ASSERT_FALSE(screen.empty());
-  EXPECT_NE(Server->Run("xprop -id " + screen + " _NET_WM_STATE").Output.find("_NET_WM_STATE_FULLSCREEN"),
+  EXPECT_NE(Server->Run("xprop -id " + screen + " _NET_WM_STATE").Text().find("_NET_WM_STATE_FULLSCREEN"),
             std::string::npos);
-  EXPECT_NE(Server->Run("xwininfo -id " + screen).Output.find("Override Redirect State: yes"), std::string::npos);
+  EXPECT_NE(Server->Run("xwininfo -id " + screen).Text().find("Override Redirect State: yes"), std::string::npos);
   Server->Run("xdotool key space");
   EXPECT_TRUE(WaitForNoWindow(*Server, "^ScrnFrm$", 3s));
   ClickIn(window, ExitButton);
@@ -378,7 +380,7 @@ TEST_F(SaverUnderRealUse, OnTwoMonitorsTheAnimationSitsInTheMiddleOfThePrimaryOn
   StoreName(picture.string());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    TXServer wide(2304, 1024);
+    TXvfbServer wide(2304, 1024);
     ASSERT_TRUE(wide.Running());
     std::string left = c.Left, right = c.Right;
     ASSERT_EQ(wide.Run("xrandr --setmonitor " + left.substr(0, left.find(' ')) + " " +
