@@ -7,7 +7,6 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -823,12 +822,6 @@ std::unique_ptr<TWindowSystemDriver> CreateX11Backend() {
   auto Connection = TX11Connection::Open();
   if (!Connection) return nullptr;
   return std::make_unique<TX11Backend>(std::move(Connection));
-}
-
-std::string DisplayNameForMessage() {
-  const char* Name = std::getenv("DISPLAY");
-  if (Name == nullptr || *Name == '\0') return "(DISPLAY is not set)";
-  return std::string("\"") + Name + "\"";
 }
 
 }  // namespace platform::x11
