@@ -324,17 +324,24 @@ class TDecoder {
       }
       return more && !complete;
     };
+    // A clear only resets: the code after it is read as any other, so a
+    // clear after a clear resets again and an end code after it ends the
+    // frame, as every other decoder reads such streams. Returns false when
+    // the decode ends before a string starts.
+    auto startAfterClears = [&](uint32_t& Code) {
+      for (;;) {
+        if (Code == endCode) return false;
+        if (Code != clearCode) break;
+        clear();
+        if (!next(Code)) return false;
+      }
+      startString(Code);
+      return true;
+    };
     auto loop = [&] {
       uint32_t code;
       const bool complete = service();
-      if (!readCode(code) || code == endCode || complete) return;
-      if (code == clearCode) {
-        clear();
-        service();
-        if (!readCode(code)) return;
-      }
-      startString(code);
-      if (!next(code)) return;
+      if (!readCode(code) || complete || !startAfterClears(code) || !next(code)) return;
       for (;;) {
         // the clear and end codes, like strings that must be walked, have no known entry
         const TKnownString known = code < nextFree ? t.Known[code] : 0;
@@ -342,7 +349,8 @@ class TDecoder {
           const uint32_t length = LengthOf(known);
           const uint64_t held = t.Held[code];
           std::memcpy(out + written, &held, sizeof held);
-          if (length > HeldPixels) CopyString(out + written + HeldPixels, out + PositionOf(known) + HeldPixels, length - HeldPixels);
+          if (length > HeldPixels)
+            CopyString(out + written + HeldPixels, out + PositionOf(known) + HeldPixels, length - HeldPixels);
           addEntry(FirstPixelOf(known));
           oldCode = code;
           oldKnown = known;
@@ -352,10 +360,7 @@ class TDecoder {
         } else if (code == endCode) {
           return;
         } else if (code == clearCode) {
-          clear();
-          service();
-          if (!readCode(code)) return;
-          startString(code);
+          if (!startAfterClears(code)) return;
         } else {
           unusualString(code);
         }

@@ -12,9 +12,9 @@
 
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
-#include "tests/writer/GifLibPeer.h"
-#include "tests/writer/OurFrames.h"
-#include "tests/writer/WriterFixtures.h"
+#include "tests/gif/GifLibPeer.h"
+#include "tests/gif/OurFrames.h"
+#include "tests/gif/WriterFixtures.h"
 
 namespace {
 

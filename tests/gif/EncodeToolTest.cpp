@@ -8,10 +8,10 @@
 #include <string>
 
 #include "gif/GIFImg.h"
-#include "tests/imaging/BmpImage.h"
-#include "tests/writer/ChildProcess.h"
-#include "tests/writer/GifLibPeer.h"
-#include "tests/writer/WriterFixtures.h"
+#include "tests/support/BmpImage.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/gif/GifLibPeer.h"
+#include "tests/gif/WriterFixtures.h"
 
 namespace {
 
@@ -40,9 +40,9 @@ class EncodeTool : public testing::Test {
 TEST_F(EncodeTool, EachMethodWritesOneFramePerBitmapWithDelayAndDisposal) {
   for (const char* method : {"frequency", "median-cut", "levels-784", "levels-666", "mosaic", "grey"}) {
     const std::string out = Path(std::string(method) + ".gif");
-    const test::TRunResult r = test::RunProgram(
-        {Tool, "encode", out, Path("a.bmp"), Path("b.bmp"), "--method", method, "--delay", "250", "--disposal", "2"});
-    ASSERT_EQ(r.Status, 0) << method;
+    const support::TRunResult r = support::RunProgram(
+        {Tool, "encode", out, Path("a.bmp"), Path("b.bmp"), "--method", method, "--delay", "25", "--disposal", "2"});
+    ASSERT_EQ(r.ExitStatus, 0) << method;
     const std::vector<uint8_t> gif = test::ReadFileBytes(out);
     const test::TPeerGif peer = test::DecodeWithGifLib(gif);
     ASSERT_TRUE(peer.Ok) << method << ": " << peer.Error;
@@ -62,7 +62,7 @@ TEST_F(EncodeTool, EachMethodWritesOneFramePerBitmapWithDelayAndDisposal) {
 
 TEST_F(EncodeTool, GreyMarksTheFramesSoTheColourPictureIsStoredInGreys) {
   const std::string out = Path("grey.gif");
-  ASSERT_EQ(test::RunProgram({Tool, "encode", out, Path("a.bmp"), "--method", "grey"}).Status, 0);
+  ASSERT_EQ(support::RunProgram({Tool, "encode", out, Path("a.bmp"), "--method", "grey"}).ExitStatus, 0);
   const test::TPeerGif peer = test::DecodeWithGifLib(test::ReadFileBytes(out));
   ASSERT_TRUE(peer.Ok);
   for (const test::TPeerColor& c : peer.Frames[0].Colors) EXPECT_TRUE(c.R == c.G && c.G == c.B);
@@ -79,7 +79,7 @@ class EncodeToolFailures : public EncodeTool, public testing::WithParamInterface
 TEST_P(EncodeToolFailures, ExitWithTheirStatus) {
   std::vector<std::string> argv = {Tool, "encode"};
   for (const std::string& a : GetParam().Args) argv.push_back(a.rfind("@", 0) == 0 ? Path(a.substr(1)) : a);
-  EXPECT_EQ(test::RunProgram(argv).Status, GetParam().Status) << GetParam().Name;
+  EXPECT_EQ(support::RunProgram(argv).ExitStatus, GetParam().Status) << GetParam().Name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TBadCase{"no files", {}, 2}, TBadCase{"no input", {"@out.gif"}, 2},
                     TBadCase{"unknown method", {"@out.gif", "@a.bmp", "--method", "dither"}, 2},
                     TBadCase{"delay too long", {"@out.gif", "@a.bmp", "--delay", "65536"}, 2},
+                    TBadCase{"negative delay", {"@out.gif", "@a.bmp", "--delay", "-1"}, 2},
                     TBadCase{"disposal 8", {"@out.gif", "@a.bmp", "--disposal", "8"}, 2},
                     TBadCase{"option without value", {"@out.gif", "@a.bmp", "--delay"}, 2},
                     TBadCase{"unknown option", {"@out.gif", "@a.bmp", "--fast"}, 2},
