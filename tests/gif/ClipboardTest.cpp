@@ -14,7 +14,7 @@
 #include "tests/support/BmpImage.h"
 #include "tests/support/Require.h"
 #include "tests/support/XServer.h"
-#include "tests/gif/GifLibPeer.h"
+#include "tests/support/Giflib.h"
 #include "tests/gif/WriterFixtures.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -53,7 +53,7 @@ std::string TempPath(const std::string& Name) {
       .string();
 }
 
-void ExpectSameFrames(const test::TPeerGif& A, const test::TPeerGif& B) {
+void ExpectSameFrames(const support::TPeerGif& A, const support::TPeerGif& B) {
   ASSERT_TRUE(A.Ok) << A.Error;
   ASSERT_TRUE(B.Ok) << B.Error;
   ASSERT_EQ(A.Frames.size(), B.Frames.size());
@@ -107,7 +107,7 @@ TEST_F(X11Clipboard, CopyOffersThreeFormatsAndServesUntilAnotherClientTakesOver)
   EXPECT_EQ(length, block.Output.size() - 4);
   EXPECT_EQ(Text(Bytes(block.Output.begin() + 4, block.Output.begin() + 7)), "GIF");
   EXPECT_EQ(Bytes(block.Output.begin() + 4, block.Output.end()), plain.Output);
-  ExpectSameFrames(test::DecodeWithGifLib(plain.Output), test::DecodeWithGifLib(test::ReadFileBytes(Animation)));
+  ExpectSameFrames(support::DecodeWithGifLib(plain.Output), support::DecodeWithGifLib(test::ReadFileBytes(Animation)));
   ASSERT_GE(bitmap.Output.size(), 2u);
   EXPECT_EQ(Text(Bytes(bitmap.Output.begin(), bitmap.Output.begin() + 2)), "BM");
 
@@ -122,7 +122,7 @@ TEST_F(X11Clipboard, PastingAnotherProgramsGifGivesItsFrames) {
   const std::string out = TempPath("pasted.gif");
   const support::TRunResult paste = support::RunProgram({Tool, "paste", out});
   ASSERT_EQ(paste.ExitStatus, 0);
-  ExpectSameFrames(test::DecodeWithGifLib(test::ReadFileBytes(out)), test::DecodeWithGifLib(gif));
+  ExpectSameFrames(support::DecodeWithGifLib(test::ReadFileBytes(out)), support::DecodeWithGifLib(gif));
   std::filesystem::remove(out);
 }
 
@@ -136,7 +136,7 @@ TEST_F(X11Clipboard, PastingABlockReadsExactlyThePrefixedLength) {
   const std::string out = TempPath("block.gif");
   const support::TRunResult paste = support::RunProgram({Tool, "paste", out});
   ASSERT_EQ(paste.ExitStatus, 0);
-  ExpectSameFrames(test::DecodeWithGifLib(test::ReadFileBytes(out)), test::DecodeWithGifLib(gif));
+  ExpectSameFrames(support::DecodeWithGifLib(test::ReadFileBytes(out)), support::DecodeWithGifLib(gif));
   std::filesystem::remove(out);
 }
 
@@ -149,14 +149,14 @@ TEST_F(X11Clipboard, PastingAnotherProgramsBitmapGivesOneFrameOfItsColours) {
   const std::string out = TempPath("bitmap.gif");
   const support::TRunResult paste = support::RunProgram({Tool, "paste", out});
   ASSERT_EQ(paste.ExitStatus, 0);
-  const test::TPeerGif peer = test::DecodeWithGifLib(test::ReadFileBytes(out));
+  const support::TPeerGif peer = support::DecodeWithGifLib(test::ReadFileBytes(out));
   ASSERT_TRUE(peer.Ok) << peer.Error;
   ASSERT_EQ(peer.Frames.size(), 1u);
   ASSERT_EQ(peer.Frames[0].Width, 13);
   ASSERT_EQ(peer.Frames[0].Height, 7);
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 13; ++x) {
-      const test::TPeerColor c = peer.Frames[0].Colors.at(peer.Frames[0].Indices[y * 13 + x]);
+      const support::TPeerColor c = peer.Frames[0].Colors.at(peer.Frames[0].Indices[y * 13 + x]);
       const test::TBmpColor& e = table[(x + 2 * y) % 5];
       EXPECT_TRUE(c.R == e.R && c.G == e.G && c.B == e.B) << x << "," << y;
     }
