@@ -8,7 +8,10 @@
 namespace {
 
 constexpr int MaxEntries = 2049;
-constexpr int HashSlots = 5191;
+// Four slots an entry at most: probes stay short. Where an entry sits never
+// changes the entries, their order or their counts.
+constexpr int HashBits = 13;
+constexpr int HashSlots = 1 << HashBits;
 constexpr int16_t EmptySlot = -1;
 
 struct TColorEntry {
@@ -98,10 +101,11 @@ class TFrequencyTable {
   }
 
  private:
+  // A multiplicative hash spreads every family of colours (ramps of one
+  // channel, colours whose channel sums share factors) over the slots.
   int Probe(TColorKey Key) const {
-    int slot = FrequencyHashSlot(static_cast<uint8_t>(Key >> 16), static_cast<uint8_t>(Key >> 8),
-                                 static_cast<uint8_t>(Key));
-    while (FSlots[slot] != EmptySlot && FKeys[FSlots[slot]] != Key) slot = slot == HashSlots - 1 ? 0 : slot + 1;
+    int slot = static_cast<int>((Key * 0x9E3779B1u) >> (32 - HashBits));
+    while (FSlots[slot] != EmptySlot && FKeys[FSlots[slot]] != Key) slot = (slot + 1) & (HashSlots - 1);
     return slot;
   }
 
@@ -196,11 +200,6 @@ void WriteIndices(const TFrequencyTable& Table, int32_t Width, int32_t Height, u
 }
 
 }  // namespace
-
-int FrequencyHashSlot(uint8_t Red, uint8_t Green, uint8_t Blue) {
-  const uint32_t r = Red, g = Green, b = Blue;
-  return static_cast<int>(((r + g) * (g + b) * (r + b)) % HashSlots);
-}
 
 void ReduceByFrequency(int32_t Width, int32_t Height, uint8_t* Buffer, RGBQUAD* ColorTable,
                        int Colors) {
