@@ -1,7 +1,7 @@
 #pragma once
 // The window system: windows, the message queue, timers, the cursor, the
 // screen and the clipboard, with the classic names. The free functions work
-// on the current backend (a TWindowSystemDriver); InitWindowSystem picks one.
+// on the current backend (a TWindowSystemDriver), which each program chooses.
 //
 // The backend-independent core keeps the windows, the queue, update regions,
 // timers, focus, activation and the cursor count. A driver only owns what
@@ -18,7 +18,9 @@
 // Fetch order: posted and input messages in arrival order, then WM_QUIT once
 // requested, then WM_PAINT for a window with a non-empty update rectangle
 // (parents before children), then WM_TIMER for a due timer. A timer yields at
-// most one WM_TIMER per fetch, however many periods have passed.
+// most one WM_TIMER per fetch, however many periods have passed. Pending
+// presents are shown before a WM_TIMER is handed out and whenever the queue
+// runs dry, so each tick's painting reaches the screen before the next tick.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -168,6 +170,12 @@ class TWindowSystemDriver {
   virtual void WaitForEvents(int TimeoutMs) = 0;
 
   virtual SIZE ScreenSize() = 0;
+  // The monitor that full-screen content centres on, in screen coordinates:
+  // the primary one, else the first listed; the whole screen by default.
+  virtual RECT PrimaryMonitor() {
+    const SIZE Screen = ScreenSize();
+    return RECT{0, 0, Screen.cx, Screen.cy};
+  }
 
   struct TNativeWindowParams {
     std::string Caption;
@@ -220,10 +228,15 @@ class TWindowSystemDriver {
   virtual std::optional<std::string> FetchPrimarySelection() = 0;
 };
 
-// Backend choice and lifetime.
-// X11 when a display can be opened, else headless (a 1024 x 768 screen);
-// installs the FreeType glyph source into gdi either way. Idempotent.
-void InitWindowSystem();
+// Backend choice and lifetime. The core knows no backend: each program
+// chooses one at its entry point, installing it or naming the factory that
+// InitWindowSystem calls on first use.
+using TWindowSystemFactory = std::function<std::unique_ptr<TWindowSystemDriver>()>;
+void SetWindowSystemFactory(TWindowSystemFactory Make);
+// Installs what the factory makes, unless a backend is installed already.
+// False when the factory makes nothing (no display to connect to);
+// std::logic_error when the program chose no factory.
+bool InitWindowSystem();
 // Replaces the current backend; every window, timer and queued message of the
 // old one is dropped.
 void InstallWindowSystemDriver(std::unique_ptr<TWindowSystemDriver> Driver);
@@ -308,6 +321,9 @@ bool SetCursorPos(int X, int Y);
 int ShowCursor(bool Show);
 int CursorDisplayCount();
 int GetSystemMetrics(int Index);
+// The primary monitor's rectangle on the screen (the whole screen where the
+// display knows no monitors).
+RECT GetPrimaryMonitorRect();
 bool MessageBeep(uint32_t Type);
 
 // Clipboard. The same name always gives the same number.
