@@ -1,0 +1,120 @@
+// What a save keeps and what it refuses, at the points the round trip over
+// files cannot reach: properties changed after loading, assignment, and a
+// frame beyond the largest screen.
+#include <gtest/gtest.h>
+
+#include <gif_lib.h>
+
+#include "gif/GIFImg.h"
+#include "platform/classes/Exceptions.h"
+#include "tests/gif/GifBuilder.h"
+#include "tests/writer/PeerDescription.h"
+#include "tests/writer/WriterFixtures.h"
+
+using gif_test::TGifBuilder;
+
+namespace {
+
+const std::vector<uint32_t> Greys = {0x000000, 0x242424, 0x484848, 0x6C6C6C};
+
+std::vector<std::string> Lines(const std::vector<std::string>& All, const std::string& Containing) {
+  std::vector<std::string> found;
+  for (const std::string& line : All)
+    if (line.find(Containing) != std::string::npos) found.push_back(line);
+  return found;
+}
+
+}  // namespace
+
+TEST(SaveKeeps, ChangedPropertiesReachTheOnlyGraphicControlExtension) {
+  // Two graphic control extensions before one frame: delay 20, then delay 10.
+  const auto gif = TGifBuilder()
+                       .Header()
+                       .Screen(2, 2, 0x81)
+                       .Table(Greys)
+                       .GraphicControl(0x00, 20, 0)
+                       .GraphicControl(0x00, 10, 0)
+                       .Descriptor(0, 0, 2, 2)
+                       .Raw(gif_test::LiteralCodeStream(2, {0, 1, 2, 3}))
+                       .Trailer()
+                       .Bytes();
+  TGIFImage image;
+  test::LoadImage(image, gif);
+  image.Frames(0)->AnimateInterval = 5000;
+  image.Frames(0)->DisposalMethod = dmRestoreBackground;
+  const auto written = test::SaveImage(image);
+  // giflib takes the first extension it finds; there must be only one, with the new values.
+  EXPECT_EQ(Lines(test::DescribeWithGifLib(written), " delay "),
+            std::vector<std::string>{"frame 0 delay 500 disposal 2 transparent -1"});
+  TGIFImage again;
+  test::LoadImage(again, written);
+  ASSERT_NE(again.Frames(0)->Extensions(), nullptr);
+  int controls = 0;
+  for (const auto& extension : *again.Frames(0)->Extensions()) controls += extension->Kind == ekGraphicControl;
+  EXPECT_EQ(controls, 1);
+}
+
+TEST(SaveKeeps, AFrameBeyondTheLargestScreenIsRefusedNotWrapped) {
+  const auto gif = TGifBuilder()
+                       .Header()
+                       .Screen(40000, 1, 0x81)
+                       .Table(Greys)
+                       .Descriptor(65000, 0, 1000, 1)
+                       .Raw(gif_test::LiteralCodeStream(2, std::vector<uint8_t>(1000, 1)))
+                       .Trailer()
+                       .Bytes();
+  TGIFImage image;
+  test::LoadImage(image, gif);
+  try {
+    test::SaveImage(image);
+    FAIL() << "a frame reaching x = 66000 was written";
+  } catch (const EInvalidGraphicOperation& e) {
+    EXPECT_EQ(e.Message(), "A frame at x = 65000, 1000 wide, needs a logical screen larger than 65535");
+  }
+}
+
+TEST(SaveKeeps, AScreenGrowsOnlyAsFarAsAFrameOutsideIt) {
+  const auto gif = TGifBuilder()
+                       .Header()
+                       .Screen(10, 50, 0x81)
+                       .Table(Greys)
+                       .Descriptor(8, 0, 4, 2)
+                       .Raw(gif_test::LiteralCodeStream(2, {0, 1, 2, 3, 0, 1, 2, 3}))
+                       .Trailer()
+                       .Bytes();
+  TGIFImage image;
+  test::LoadImage(image, gif);
+  EXPECT_EQ(Lines(test::DescribeWithGifLib(test::SaveImage(image)), "screen "),
+            std::vector<std::string>{"screen 12x50"});
+}
+
+TEST(SaveKeeps, ACopiedPictureKeepsItsApplicationExtensionsInTheirPlaces) {
+  const std::vector<uint8_t> original =
+      test::ReadFileBytes(std::string(PLUMAVEX_CORPUS_DIR) + "/suite/animated_loop.gif");
+  TGIFImage image;
+  test::LoadImage(image, original);
+  TGIFImage copy;
+  copy.Assign(&image);
+  const auto described = test::DescribeWithGifLib(test::SaveImage(copy));
+  EXPECT_EQ(Lines(described, " loop "), Lines(test::DescribeWithGifLib(original), " loop "));
+  EXPECT_FALSE(Lines(described, "frame 0 loop ").empty());
+}
+
+TEST(SaveKeeps, TheBackgroundIndexMovesOnlyWhenItsColourDoes) {
+  // Entries 1 and 3 are both white; the file names entry 3.
+  const auto gif = TGifBuilder()
+                       .Header()
+                       .Screen(2, 2, 0x81, 3)
+                       .Table({0x000000, 0xFFFFFF, 0x808080, 0xFFFFFF})
+                       .Descriptor(0, 0, 2, 2)
+                       .Raw(gif_test::LiteralCodeStream(2, {0, 1, 2, 3}))
+                       .Trailer()
+                       .Bytes();
+  TGIFImage image;
+  test::LoadImage(image, gif);
+  EXPECT_EQ(Lines(test::DescribeWithGifLib(test::SaveImage(image)), "background "),
+            std::vector<std::string>{"background 3"});
+  image.SetBackgroundColor(0x808080);
+  EXPECT_EQ(Lines(test::DescribeWithGifLib(test::SaveImage(image)), "background "),
+            std::vector<std::string>{"background 2"});
+}
