@@ -74,6 +74,11 @@ int RunEncode(const TArguments& Args) {
     try {
       TBitmap Bitmap;
       Bitmap.LoadFromFile(Input);
+      if (Bitmap.Width() == 0 || Bitmap.Height() == 0) {
+        ReportFailure(Input, "the bitmap has no pixels (" + std::to_string(Bitmap.Width()) + " x " +
+                                 std::to_string(Bitmap.Height()) + "): skipped");
+        continue;
+      }
       TGIFFrame* Frame = Image.Frames(Image.AddFrame(&Bitmap));
       Frame->AnimateInterval = Options.Delay;
       Frame->DisposalMethod = Options.Disposal;
@@ -82,6 +87,10 @@ int RunEncode(const TArguments& Args) {
       ReportFailure(Input, Error.what());
       return ExitFailure;
     }
+  }
+  if (Image.Count() == 0) {
+    ReportFailure(Options.Output, "no bitmap has pixels: nothing to write");
+    return ExitFailure;
   }
   try {
     Image.SaveToFile(Options.Output);

@@ -18,7 +18,8 @@ std::string FrameFileName(const std::string& Dir, int Index) {
 }  // namespace
 
 // A frame is decoded completely before its file is written, and the file is
-// written atomically, so a failing frame leaves no file behind.
+// written atomically, so a failing frame leaves no file behind. Files keep
+// their frame's number, so a skipped frame leaves a gap.
 int RunFrames(const TArguments& Args) {
   for (const std::string& Arg : Args)
     if (Arg.size() > 1 && Arg[0] == '-') throw EUsageError{"unknown option '" + Arg + "'"};
@@ -39,6 +40,13 @@ int RunFrames(const TArguments& Args) {
     return ExitFailure;
   }
   for (int Index = 0; Index < Image.Count(); ++Index) {
+    // A frame without pixels shows nothing and would make a bitmap no program reads.
+    const TGIFItem& Item = *Image.Frames(Index)->Item();
+    if (Item.Width == 0 || Item.Height == 0) {
+      ReportFailure(File, "frame " + std::to_string(Index) + " has no pixels (" + std::to_string(Item.Width) +
+                              " x " + std::to_string(Item.Height) + "): skipped");
+      continue;
+    }
     try {
       TMemoryStream DIB;
       Image.Frames(Index)->DecodeToDIBStream(DIB);
