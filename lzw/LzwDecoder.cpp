@@ -238,19 +238,21 @@ class TDecoder {
       bool started = false;
       for (;;) {
         if (code == endCode || written >= limit) return;
+        // A clear only resets: the code after it is read as any other, so a
+        // clear after a clear resets again and an end code after it ends the
+        // frame, as every other decoder reads such streams.
         if (code == clearCode) {
           width = FMinCodeSize + 1;
           mask = (1u << width) - 1;
           widthLimit = 1u << width;
           nextFree = firstFree;
-          if (!readCode(code)) return;
-          startString(code);
+          started = false;
         } else if (!started) {
           startString(code);
+          started = true;
         } else {
           continueString(code);
         }
-        started = true;
         const bool more = readCode(code);
         if constexpr (WithProgress) {
           const int64_t position =

@@ -5,9 +5,9 @@
 #include <typeinfo>
 
 #include "platform/classes/Exceptions.h"
-#include "tests/kernel/EnvironmentOverride.h"
-#include "tests/kernel/FileSizeLimit.h"
-#include "tests/kernel/ScratchDirectory.h"
+#include "tests/support/EnvironmentOverride.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScratchDirectory.h"
 
 namespace {
 

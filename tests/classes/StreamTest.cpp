@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "platform/classes/Exceptions.h"
-#include "tests/kernel/FileSizeLimit.h"
-#include "tests/kernel/ScratchDirectory.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScratchDirectory.h"
 
 namespace {
 

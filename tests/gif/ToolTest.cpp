@@ -94,7 +94,7 @@ TEST_F(ToolTest, InfoJsonUsesTheModelsNames) {
             "\"AspectRatio\":49,\"GlobalColors\":4,\"Comment\":[\"a\\\"b\",\"\xC3\xA9\\n\"],"
             "\"Frames\":[{\"Left\":1,\"Top\":2,\"Width\":2,\"Height\":1,\"Interlaced\":false,"
             "\"LocalColors\":false,\"BitsPerPixel\":2,\"ColorCount\":4,\"TransparentColor\":16711680,"
-            "\"AnimateInterval\":70,\"DisposalMethod\":2,\"HasData\":true}]}\n");
+            "\"TransparentIndex\":2,\"AnimateInterval\":70,\"DisposalMethod\":2,\"Comment\":[],\"HasData\":true}]}\n");
 }
 
 TEST_F(ToolTest, InfoJsonOfAnImageWithoutFrames) {

@@ -10,7 +10,7 @@
 #include "imaging/NotImplemented.h"
 #include "platform/classes/Bitmap.h"
 #include "platform/classes/Exceptions.h"
-#include "tests/imaging/BmpImage.h"
+#include "tests/support/BmpImage.h"
 #include "tests/imaging/PixelRows.h"
 
 using test::BitmapOf;

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "tests/kernel/EnvironmentOverride.h"
-#include "tests/kernel/FileSizeLimit.h"
-#include "tests/kernel/ScratchDirectory.h"
+#include "tests/support/EnvironmentOverride.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScratchDirectory.h"
 
 using namespace std::string_literals;
 

@@ -13,8 +13,8 @@
 #include <functional>
 
 #include "platform/kernel/InstanceLock.h"
-#include "tests/kernel/EnvironmentOverride.h"
-#include "tests/kernel/ScratchDirectory.h"
+#include "tests/support/EnvironmentOverride.h"
+#include "tests/support/ScratchDirectory.h"
 
 namespace {
 

@@ -98,15 +98,35 @@ TEST(LZWDecode, FollowsTheCodeRules) {
          return b.Stream();
        }(),
        10, 1, 8, 1, false, {1, 0, 1, 0, 0, 1, 0, 1, 0, 1}},
-      // The code after a clear is placed as one pixel even when it is the end
-      // code: the end test comes before the clear is handled, not after.
-      {"EndCodeRightAfterClearIsAPixel",
+      // An end code right after a clear ends the frame and writes nothing;
+      // the pixels after it stay 0.
+      {"EndCodeRightAfterClearEndsTheFrame",
        [] {
          TCodeStreamBuilder b(2);
-         b.Clear().Code(1).Clear().Raw(5, 3).Raw(5, 3);
+         b.Clear().Code(1).Clear().End().Raw(1, 3).Raw(1, 3);
          return b.Stream();
        }(),
-       3, 1, 8, 1, false, {1, 1, 0}},
+       3, 1, 8, 1, false, {1, 0, 0}},
+      // A clear right after a clear is a clear again and writes nothing, also
+      // when the width had grown before the first one.
+      {"ClearAfterClearWritesNothing",
+       [] {
+         TCodeStreamBuilder b(2);
+         b.Clear().Clear().Code(1).Code(0).Code(6).Code(7);
+         EXPECT_EQ(b.Width(), 4u);
+         b.Clear().Clear().Clear().Code(1).Clear().Code(0).Code(0).End();
+         return b.Stream();
+       }(),
+       10, 1, 8, 1, false, {1, 0, 1, 0, 0, 1, 1, 0, 0, 0}},
+      // Some encoders clear before every pixel, and once more before the end.
+      {"ClearBeforeEveryPixel",
+       [] {
+         TCodeStreamBuilder b(3);
+         for (uint32_t c : {5u, 2u, 7u, 0u}) b.Clear().Code(c);
+         b.Clear().End();
+         return b.Stream();
+       }(),
+       2, 2, 8, 3, false, {5, 2, 7, 0}},
       // Codes below the clear code are masked to the frame's colour depth.
       {"RootsAreMaskedToTheColourDepth", Roots(8, {0x2F, 0x11}), 2, 1, 8, 4, false, {0x0F, 0x01}},
       // m = 3. Before the clear, entry 14 is 12 0 = "1 0 0 0". After it, entry 12

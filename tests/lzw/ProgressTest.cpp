@@ -33,11 +33,12 @@ TEST(LZWDecodeProgress, FollowsTheBlockByBlockReader) {
   TDibImage image(3, 1, 8);
   TProgressLog log;
   LZWDecode(source, image.Header, false, 8, image.Pixels.data(), log.Callback());
-  // The clear needs bits 0..8 (block 1, up to byte 4), code 1 after it bits
-  // 9..17 (block 2, byte 7); no report for those two. Code 2 (bits 18..26)
-  // still fits block 2: 7 of 10 bytes; the end code (27..35) needs block 3.
-  EXPECT_EQ(log.Calls, (std::vector<TProgressCall>{{stBegin, 0, ""}, {stRunning, 70, ""}, {stRunning, 90, ""},
-                                                   {stEnd, 100, ""}}));
+  // The clear needs bits 0..8 (block 1, up to byte 4); no report for the
+  // first code. Code 1 after it takes bits 9..17 (block 2, byte 7), reported
+  // once the clear is handled: 7 of 10 bytes. Code 2 (bits 18..26) still fits
+  // block 2; the end code (27..35) needs block 3.
+  EXPECT_EQ(log.Calls, (std::vector<TProgressCall>{{stBegin, 0, ""}, {stRunning, 70, ""}, {stRunning, 70, ""},
+                                                   {stRunning, 90, ""}, {stEnd, 100, ""}}));
   // The terminator was never needed, so it is not read.
   EXPECT_EQ(source.Position(), 9);
 }

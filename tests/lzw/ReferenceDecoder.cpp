@@ -155,15 +155,13 @@ void ReferenceLZWDecode(TStream& Source, const BITMAPINFOHEADER& Header, bool In
       if (code == clearCode) {
         resetWidth();
         nextFree = static_cast<uint16_t>(firstFree);
-        code = reader.ReadCode();
-        if (code == NoMoreData) break;
-        firstCode(code);
+        handled = false;
       } else if (!handled) {
         firstCode(code);
+        handled = true;
       } else {
         nextCode(code);
       }
-      handled = true;
       code = reader.ReadCode();
       if (Source.Size() > 0 && Progress) {
         const auto percent = std::trunc(static_cast<long double>(Source.Position()) / Source.Size() * 100);

@@ -1,6 +1,8 @@
 // plumavex-gif compose FILE N OUT.bmp: the logical screen after frame N as the
 // animator composes it, as a 24-bit BMP; with "all" in place of N, every
 // frame's screen as DIR/compose-KKK.bmp.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,7 @@
 #include "platform/classes/Exceptions.h"
 #include "platform/classes/Stream.h"
 #include "tools/plumavex-gif/Command.h"
+#include "tools/plumavex-gif/GifFiles.h"
 
 namespace {
 
@@ -91,30 +94,37 @@ int ComposeAll(TGIFImage& Image, const std::string& Dir) {
   return ExitSuccess;
 }
 
-}  // namespace
-
-int RunCompose(const TArguments& Args) {
-  for (const std::string& Arg : Args)
-    if (Arg.size() > 1 && Arg[0] == '-') throw EUsageError{"unknown option '" + Arg + "'"};
-  if (Args.size() != 3) throw EUsageError{Args.size() < 3 ? "missing FILE, N or OUT" : "too many arguments"};
-  const std::string& File = Args[0];
-  const bool All = Args[1] == "all";
-  const int Index = All ? 0 : ParseFrameNumber(Args[1]);
+int RunCompose(const std::string& File, const std::string& Which, const std::string& Out) {
+  const bool All = Which == "all";
+  const int Index = All ? 0 : ParseFrameNumber(Which);
   TGIFImage Image;
   try {
-    Image.LoadFromFile(File);
+    LoadGif(Image, File);
   } catch (const std::exception& Error) {
-    ReportFailure(File, Error.what());
+    ReportFailure(InputName(File), Error.what());
     return ExitFailure;
   }
   if (Image.Count() == 0 || Image.Empty() || Image.ScreenWidth() == 0 || Image.ScreenHeight() == 0) {
-    ReportFailure(File, "nothing to compose: the picture has no frames or an empty logical screen");
+    ReportFailure(InputName(File), "nothing to compose: the picture has no frames or an empty logical screen");
     return ExitFailure;
   }
   try {
-    return All ? ComposeAll(Image, Args[2]) : ComposeOne(Image, File, Index, Args[2]);
+    return All ? ComposeAll(Image, Out) : ComposeOne(Image, InputName(File), Index, Out);
   } catch (const std::exception& Error) {
-    ReportFailure(File, Error.what());
+    ReportFailure(InputName(File), Error.what());
     return ExitFailure;
   }
+}
+
+}  // namespace
+
+TToolCommand AddComposeCommand(CLI::App& Tool) {
+  auto File = std::make_shared<std::string>();
+  auto Which = std::make_shared<std::string>();
+  auto Out = std::make_shared<std::string>();
+  CLI::App* App = Tool.add_subcommand("compose", "Write the logical screen after frame N as the animator composes it.");
+  App->add_option("FILE", *File, "the GIF file, or - for standard input")->required();
+  App->add_option("N", *Which, "a frame number, or all for every frame")->required();
+  App->add_option("OUT", *Out, "the 24-bit BMP to write; a folder for all")->required();
+  return {App, "FILE N|all OUT.bmp|DIR", [File, Which, Out] { return RunCompose(*File, *Which, *Out); }};
 }

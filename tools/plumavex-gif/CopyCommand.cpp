@@ -1,5 +1,7 @@
 // plumavex-gif copy FILE: puts the GIF on the clipboard and serves it until
 // another client takes the selection.
+#include <CLI/CLI.hpp>
+
 #include <exception>
 #include <string>
 
@@ -8,10 +10,9 @@
 #include "platform/user/headless/HeadlessBackend.h"
 #include "tools/plumavex-gif/Command.h"
 
-int RunCopy(const TArguments& Args) {
-  if (Args.empty()) throw EUsageError{"missing FILE"};
-  if (Args.size() > 1) throw EUsageError{"too many arguments"};
-  const std::string& File = Args[0];
+namespace {
+
+int RunCopy(const std::string& File) {
   try {
     TGIFImage Image;
     Image.LoadFromFile(File);
@@ -43,4 +44,13 @@ int RunCopy(const TArguments& Args) {
     return ExitFailure;
   }
   return ExitSuccess;
+}
+
+}  // namespace
+
+TToolCommand AddCopyCommand(CLI::App& Tool) {
+  auto File = std::make_shared<std::string>();
+  CLI::App* App = Tool.add_subcommand("copy", "Put a GIF on the clipboard and serve it until another program takes it.");
+  App->add_option("FILE", *File, "the GIF file")->required();
+  return {App, "FILE", [File] { return RunCopy(*File); }};
 }

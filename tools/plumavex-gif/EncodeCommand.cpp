@@ -1,76 +1,47 @@
-// plumavex-gif encode OUT.gif IN.bmp [IN.bmp ...] [--method M] [--delay MS]
-// [--disposal N]: each bitmap becomes a frame; the picture is saved as a GIF.
-#include <cstdlib>
+// plumavex-gif encode OUT.gif IN.bmp [IN.bmp ...]: each bitmap becomes a
+// frame; the picture is saved as a GIF.
+#include <CLI/CLI.hpp>
+
 #include <exception>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "gif/GIFImg.h"
 #include "imaging/ColorReduction.h"
 #include "tools/plumavex-gif/Command.h"
+#include "tools/plumavex-gif/GifFiles.h"
 
 namespace {
 
 struct TEncodeOptions {
   std::string Output;
   std::vector<std::string> Inputs;
-  TReductionMethod Method = rmFrequency;
-  uint16_t Delay = 0;
-  TDisposalMethod Disposal = dmNone;
+  std::string Method = "frequency";
+  std::vector<unsigned> Delays{0};
+  std::vector<unsigned> Disposals{0};
 };
 
-TReductionMethod MethodNamed(const std::string& Name) {
-  static const std::pair<const char*, TReductionMethod> Methods[] = {
-      {"frequency", rmFrequency},   {"median-cut", rmMedianCut}, {"levels-784", rmLevels784},
-      {"levels-666", rmLevels666}, {"mosaic", rmChannelMosaic}, {"grey", rmGrey}};
-  for (const auto& [MethodName, Method] : Methods)
-    if (Name == MethodName) return Method;
-  throw EUsageError{"unknown method '" + Name + "'"};
+const std::map<std::string, TReductionMethod> MethodNames = {
+    {"frequency", rmFrequency},   {"median-cut", rmMedianCut}, {"levels-784", rmLevels784},
+    {"levels-666", rmLevels666}, {"mosaic", rmChannelMosaic}, {"grey", rmGrey}};
+
+// Item K of a per-frame list; the last item stands for every frame after it.
+unsigned ForFrame(const std::vector<unsigned>& Values, size_t K) { return Values[std::min(K, Values.size() - 1)]; }
+
+std::vector<std::string> Names(const std::map<std::string, TReductionMethod>& Map) {
+  std::vector<std::string> List;
+  for (const auto& Entry : Map) List.push_back(Entry.first);
+  return List;
 }
 
-// A whole decimal number from 0 to Limit.
-unsigned long NumberIn(const std::string& Option, const std::string& Text, unsigned long Limit) {
-  char* End = nullptr;
-  const unsigned long Value = Text.empty() || Text[0] == '-' ? Limit + 1 : std::strtoul(Text.c_str(), &End, 10);
-  if (End == nullptr || *End != '\0' || Value > Limit)
-    throw EUsageError{Option + " takes a number from 0 to " + std::to_string(Limit)};
-  return Value;
-}
-
-TEncodeOptions ParseEncodeArguments(const TArguments& Args) {
-  TEncodeOptions Options;
-  std::vector<std::string> Files;
-  for (size_t I = 0; I < Args.size(); ++I) {
-    const std::string& Arg = Args[I];
-    if (Arg == "--method" || Arg == "--delay" || Arg == "--disposal") {
-      if (I + 1 == Args.size()) throw EUsageError{Arg + " needs a value"};
-      const std::string& Value = Args[++I];
-      if (Arg == "--method")
-        Options.Method = MethodNamed(Value);
-      else if (Arg == "--delay")
-        Options.Delay = static_cast<uint16_t>(NumberIn(Arg, Value, 65535));
-      else
-        Options.Disposal = static_cast<TDisposalMethod>(NumberIn(Arg, Value, 7));
-    } else if (Arg.size() > 1 && Arg[0] == '-') {
-      throw EUsageError{"unknown option '" + Arg + "'"};
-    } else {
-      Files.push_back(Arg);
-    }
-  }
-  if (Files.size() < 2) throw EUsageError{Files.empty() ? "missing OUT.gif" : "missing IN.bmp"};
-  Options.Output = Files.front();
-  Options.Inputs.assign(Files.begin() + 1, Files.end());
-  return Options;
-}
-
-}  // namespace
-
-int RunEncode(const TArguments& Args) {
-  const TEncodeOptions Options = ParseEncodeArguments(Args);
+int RunEncode(const TEncodeOptions& Options) {
+  const TReductionMethod Method = MethodNames.at(Options.Method);
   // Grey is a property of each frame; the other methods are the default.
-  if (Options.Method != rmGrey) DefaultReductionMethod = Options.Method;
+  if (Method != rmGrey) DefaultReductionMethod = Method;
   TGIFImage Image;
-  for (const std::string& Input : Options.Inputs) {
+  for (size_t K = 0; K < Options.Inputs.size(); ++K) {
+    const std::string& Input = Options.Inputs[K];
     try {
       TBitmap Bitmap;
       Bitmap.LoadFromFile(Input);
@@ -80,9 +51,9 @@ int RunEncode(const TArguments& Args) {
         continue;
       }
       TGIFFrame* Frame = Image.Frames(Image.AddFrame(&Bitmap));
-      Frame->AnimateInterval = Options.Delay;
-      Frame->DisposalMethod = Options.Disposal;
-      Frame->GrayScale = Options.Method == rmGrey;
+      Frame->AnimateInterval = static_cast<uint16_t>(ForFrame(Options.Delays, K) * 10);
+      Frame->DisposalMethod = static_cast<TDisposalMethod>(ForFrame(Options.Disposals, K));
+      Frame->GrayScale = Method == rmGrey;
     } catch (const std::exception& Error) {
       ReportFailure(Input, Error.what());
       return ExitFailure;
@@ -93,10 +64,29 @@ int RunEncode(const TArguments& Args) {
     return ExitFailure;
   }
   try {
-    Image.SaveToFile(Options.Output);
+    SaveGif(Image, Options.Output);
   } catch (const std::exception& Error) {
-    ReportFailure(Options.Output, Error.what());
+    ReportFailure(OutputName(Options.Output), Error.what());
     return ExitFailure;
   }
   return ExitSuccess;
+}
+
+}  // namespace
+
+TToolCommand AddEncodeCommand(CLI::App& Tool) {
+  auto Options = std::make_shared<TEncodeOptions>();
+  CLI::App* App = Tool.add_subcommand("encode", "Encode bitmaps into an animated GIF, one frame each.");
+  App->add_option("OUT", Options->Output, "the GIF file to write, or - for standard output")->required();
+  App->add_option("IN", Options->Inputs, "the frames: BMP files")->required();
+  App->add_option("--method", Options->Method, "how colours are reduced to 256")
+      ->check(CLI::IsMember(Names(MethodNames)));
+  App->add_option("--delay", Options->Delays, "display time in hundredths of a second; a list gives one per frame")
+      ->delimiter(',')
+      ->check(CLI::Range(0u, 6553u));
+  App->add_option("--disposal", Options->Disposals, "disposal method 0 to 7; a list gives one per frame")
+      ->delimiter(',')
+      ->check(CLI::Range(0u, 7u));
+  return {App, "OUT.gif IN.bmp [IN.bmp ...] [--method M] [--delay CS[,CS...]] [--disposal N[,N...]]",
+          [Options] { return RunEncode(*Options); }};
 }

@@ -1,4 +1,6 @@
 // plumavex-gif frames FILE DIR: each frame's decoded DIB as DIR/frame-KKK.bmp.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -6,6 +8,7 @@
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
 #include "tools/plumavex-gif/Command.h"
+#include "tools/plumavex-gif/GifFiles.h"
 
 namespace {
 
@@ -15,22 +18,15 @@ std::string FrameFileName(const std::string& Dir, int Index) {
   return (std::filesystem::path(Dir) / Name).string();
 }
 
-}  // namespace
-
 // A frame is decoded completely before its file is written, and the file is
 // written atomically, so a failing frame leaves no file behind. Files keep
 // their frame's number, so a skipped frame leaves a gap.
-int RunFrames(const TArguments& Args) {
-  for (const std::string& Arg : Args)
-    if (Arg.size() > 1 && Arg[0] == '-') throw EUsageError{"unknown option '" + Arg + "'"};
-  if (Args.size() != 2) throw EUsageError{Args.size() < 2 ? "missing FILE or DIR" : "too many arguments"};
-  const std::string& File = Args[0];
-  const std::string& Dir = Args[1];
+int RunFrames(const std::string& File, const std::string& Dir) {
   TGIFImage Image;
   try {
-    Image.LoadFromFile(File);
+    LoadGif(Image, File);
   } catch (const std::exception& Error) {
-    ReportFailure(File, Error.what());
+    ReportFailure(InputName(File), Error.what());
     return ExitFailure;
   }
   std::error_code Failure;
@@ -43,8 +39,9 @@ int RunFrames(const TArguments& Args) {
     // A frame without pixels shows nothing and would make a bitmap no program reads.
     const TGIFItem& Item = *Image.Frames(Index)->Item();
     if (Item.Width == 0 || Item.Height == 0) {
-      ReportFailure(File, "frame " + std::to_string(Index) + " has no pixels (" + std::to_string(Item.Width) +
-                              " x " + std::to_string(Item.Height) + "): skipped");
+      ReportFailure(InputName(File), "frame " + std::to_string(Index) + " has no pixels (" +
+                                         std::to_string(Item.Width) + " x " + std::to_string(Item.Height) +
+                                         "): skipped");
       continue;
     }
     try {
@@ -52,9 +49,19 @@ int RunFrames(const TArguments& Args) {
       Image.Frames(Index)->DecodeToDIBStream(DIB);
       DIB.SaveToFile(FrameFileName(Dir, Index));
     } catch (const std::exception& Error) {
-      ReportFailure(File, Error.what());
+      ReportFailure(InputName(File), Error.what());
       return ExitFailure;
     }
   }
   return ExitSuccess;
+}
+}  // namespace
+
+TToolCommand AddFramesCommand(CLI::App& Tool) {
+  auto File = std::make_shared<std::string>();
+  auto Dir = std::make_shared<std::string>();
+  CLI::App* App = Tool.add_subcommand("frames", "Write each frame's decoded pixels as DIR/frame-KKK.bmp.");
+  App->add_option("FILE", *File, "the GIF file, or - for standard input")->required();
+  App->add_option("DIR", *Dir, "the folder the frames go to; made when missing")->required();
+  return {App, "FILE DIR", [File, Dir] { return RunFrames(*File, *Dir); }};
 }

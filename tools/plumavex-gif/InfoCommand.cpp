@@ -1,10 +1,15 @@
 // plumavex-gif info FILE [--json]: a GIF file's structure as the model reads it.
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
 #include "tools/plumavex-gif/Command.h"
+#include "tools/plumavex-gif/GifFiles.h"
 
 namespace {
 
@@ -13,77 +18,51 @@ struct TInfoOptions {
   bool Json = false;
 };
 
-TInfoOptions ParseInfoArguments(const TArguments& Args) {
-  TInfoOptions Options;
-  bool HaveFile = false;
-  for (const std::string& Arg : Args) {
-    if (Arg == "--json") {
-      Options.Json = true;
-    } else if (Arg.size() > 1 && Arg[0] == '-') {
-      throw EUsageError{"unknown option '" + Arg + "'"};
-    } else if (!HaveFile) {
-      Options.File = Arg;
-      HaveFile = true;
-    } else {
-      throw EUsageError{"too many arguments"};
-    }
-  }
-  if (!HaveFile) throw EUsageError{"missing FILE"};
-  return Options;
-}
-
 bool HasData(const TGIFFrame& Frame) {
   const auto& ImageData = Frame.Item()->ImageData;
   return ImageData && ImageData->Size() > 0;
 }
 
-std::string JsonString(const std::string& Bytes) {
-  std::string Out = "\"";
-  for (unsigned char Byte : Bytes) {
-    switch (Byte) {
-      case '"': Out += "\\\""; break;
-      case '\\': Out += "\\\\"; break;
-      case '\b': Out += "\\b"; break;
-      case '\f': Out += "\\f"; break;
-      case '\n': Out += "\\n"; break;
-      case '\r': Out += "\\r"; break;
-      case '\t': Out += "\\t"; break;
-      default:
-        if (Byte < 0x20) {
-          char Escape[8];
-          std::snprintf(Escape, sizeof Escape, "\\u%04x", Byte);
-          Out += Escape;
-        } else {
-          Out += Latin1ToUtf8(std::string(1, static_cast<char>(Byte)));
-        }
-    }
-  }
-  return Out + "\"";
+nlohmann::ordered_json JsonStrings(const TStringList* Strings) {
+  nlohmann::ordered_json List = nlohmann::ordered_json::array();
+  if (Strings != nullptr)
+    for (const std::string& Line : Strings->Items()) List.push_back(Latin1ToUtf8(Line));
+  return List;
 }
-
-const char* JsonBool(bool Value) { return Value ? "true" : "false"; }
 
 void PrintJson(TGIFImage& Image) {
   const TGIFData& Data = *Image.Data();
-  std::printf("{\"Version\":%s,\"ScreenWidth\":%u,\"ScreenHeight\":%u,\"BackgroundColor\":%d,", 
-              JsonString(GIFVersionText(Image.Version())).c_str(), Image.ScreenWidth(), Image.ScreenHeight(),
-              Image.BackgroundColor());
-  std::printf("\"AspectRatio\":%u,\"GlobalColors\":%u,\"Comment\":[", Data.AspectRatio, Data.ColorMap.Count);
-  for (int I = 0; I < Data.Comment.Count(); ++I)
-    std::printf("%s%s", I > 0 ? "," : "", JsonString(Data.Comment.Strings(I)).c_str());
-  std::printf("],\"Frames\":[");
+  nlohmann::ordered_json Info;
+  Info["Version"] = GIFVersionText(Image.Version());
+  Info["ScreenWidth"] = Image.ScreenWidth();
+  Info["ScreenHeight"] = Image.ScreenHeight();
+  Info["BackgroundColor"] = Image.BackgroundColor();
+  Info["AspectRatio"] = Data.AspectRatio;
+  Info["GlobalColors"] = Data.ColorMap.Count;
+  Info["Comment"] = JsonStrings(&Data.Comment);
+  Info["Frames"] = nlohmann::ordered_json::array();
   for (int I = 0; I < Image.Count(); ++I) {
-    const TGIFFrame& Frame = *Image.Frames(I);
+    TGIFFrame& Frame = *Image.Frames(I);
     const TGIFItem& Item = *Frame.Item();
-    std::printf("%s{\"Left\":%u,\"Top\":%u,\"Width\":%u,\"Height\":%u,\"Interlaced\":%s,\"LocalColors\":%s,",
-                I > 0 ? "," : "", Frame.Origin.X, Frame.Origin.Y, Item.Width, Item.Height,
-                JsonBool(Frame.Interlaced), JsonBool(Frame.LocalColors));
-    std::printf("\"BitsPerPixel\":%u,\"ColorCount\":%u,\"TransparentColor\":%d,\"AnimateInterval\":%u,",
-                Item.BitsPerPixel, Item.ColorMap.Count, Frame.TransparentColor, Frame.AnimateInterval);
-    std::printf("\"DisposalMethod\":%u,\"HasData\":%s}", static_cast<unsigned>(Frame.DisposalMethod),
-                JsonBool(HasData(Frame)));
+    const std::optional<int> Index = FileTransparentIndex(Frame);
+    nlohmann::ordered_json Entry;
+    Entry["Left"] = Frame.Origin.X;
+    Entry["Top"] = Frame.Origin.Y;
+    Entry["Width"] = Item.Width;
+    Entry["Height"] = Item.Height;
+    Entry["Interlaced"] = Frame.Interlaced;
+    Entry["LocalColors"] = Frame.LocalColors;
+    Entry["BitsPerPixel"] = Item.BitsPerPixel;
+    Entry["ColorCount"] = Item.ColorMap.Count;
+    Entry["TransparentColor"] = Frame.TransparentColor;
+    Entry["TransparentIndex"] = Index ? nlohmann::ordered_json(*Index) : nlohmann::ordered_json(nullptr);
+    Entry["AnimateInterval"] = Frame.AnimateInterval;
+    Entry["DisposalMethod"] = static_cast<unsigned>(Frame.DisposalMethod);
+    Entry["Comment"] = JsonStrings(Frame.FindComment(false));
+    Entry["HasData"] = HasData(Frame);
+    Info["Frames"].push_back(std::move(Entry));
   }
-  std::printf("]}\n");
+  std::printf("%s\n", Info.dump().c_str());
 }
 
 std::string ColorText(TColor Color) {
@@ -103,6 +82,10 @@ const char* DisposalText(TDisposalMethod Method) {
   return "undefined";
 }
 
+std::string IndexText(const std::optional<int>& Index) {
+  return Index ? "transparent index " + std::to_string(*Index) + ", " : std::string();
+}
+
 void PrintText(const std::string& File, TGIFImage& Image) {
   const TGIFData& Data = *Image.Data();
   std::printf("%s: GIF%s, logical screen %u x %u, %d frame%s\n", File.c_str(), GIFVersionText(Image.Version()),
@@ -112,32 +95,41 @@ void PrintText(const std::string& File, TGIFImage& Image) {
   for (int I = 0; I < Data.Comment.Count(); ++I)
     std::printf("  comment: %s\n", Latin1ToUtf8(Data.Comment.Strings(I)).c_str());
   for (int I = 0; I < Image.Count(); ++I) {
-    const TGIFFrame& Frame = *Image.Frames(I);
+    TGIFFrame& Frame = *Image.Frames(I);
     const TGIFItem& Item = *Frame.Item();
     std::printf("  frame %d: origin %u,%u size %u x %u, %s, %s %u colours, %u bits per pixel\n", I, Frame.Origin.X,
                 Frame.Origin.Y, Item.Width, Item.Height, Frame.Interlaced ? "interlaced" : "not interlaced",
                 Frame.LocalColors ? "local" : "global", Item.ColorMap.Count, Item.BitsPerPixel);
-    std::printf("    transparent colour %s, display %u ms, disposal %u (%s)%s\n",
-                ColorText(Frame.TransparentColor).c_str(), Frame.AnimateInterval,
-                static_cast<unsigned>(Frame.DisposalMethod), DisposalText(Frame.DisposalMethod),
+    std::printf("    %stransparent colour %s, display %u ms, disposal %u (%s)%s\n",
+                IndexText(FileTransparentIndex(Frame)).c_str(), ColorText(Frame.TransparentColor).c_str(),
+                Frame.AnimateInterval, static_cast<unsigned>(Frame.DisposalMethod), DisposalText(Frame.DisposalMethod),
                 HasData(Frame) ? "" : ", no image data");
+    if (const TStringList* Comment = Frame.FindComment(false))
+      for (const std::string& Line : Comment->Items()) std::printf("    comment: %s\n", Latin1ToUtf8(Line).c_str());
   }
 }
 
-}  // namespace
-
-int RunInfo(const TArguments& Args) {
-  const TInfoOptions Options = ParseInfoArguments(Args);
+int RunInfo(const TInfoOptions& Options) {
   TGIFImage Image;
   try {
-    Image.LoadFromFile(Options.File);
+    LoadGif(Image, Options.File);
   } catch (const std::exception& Error) {
-    ReportFailure(Options.File, Error.what());
+    ReportFailure(InputName(Options.File), Error.what());
     return ExitFailure;
   }
   if (Options.Json)
     PrintJson(Image);
   else
-    PrintText(Options.File, Image);
+    PrintText(InputName(Options.File), Image);
   return ExitSuccess;
+}
+
+}  // namespace
+
+TToolCommand AddInfoCommand(CLI::App& Tool) {
+  auto Options = std::make_shared<TInfoOptions>();
+  CLI::App* App = Tool.add_subcommand("info", "Print a GIF file's structure: screen, colours, frames, comments.");
+  App->add_option("FILE", Options->File, "the GIF file, or - for standard input")->required();
+  App->add_flag("--json", Options->Json, "print one JSON object instead of text");
+  return {App, "FILE [--json]", [Options] { return RunInfo(*Options); }};
 }

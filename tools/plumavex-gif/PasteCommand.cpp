@@ -1,16 +1,18 @@
 // plumavex-gif paste OUT.gif: writes the picture the clipboard holds as a
 // GIF: "GIF Image", else "image/gif", else the standard bitmap.
+#include <CLI/CLI.hpp>
+
 #include <exception>
 #include <string>
 
 #include "gif/GIFImg.h"
 #include "platform/user/WindowSystem.h"
 #include "tools/plumavex-gif/Command.h"
+#include "tools/plumavex-gif/GifFiles.h"
 
-int RunPaste(const TArguments& Args) {
-  if (Args.empty()) throw EUsageError{"missing OUT.gif"};
-  if (Args.size() > 1) throw EUsageError{"too many arguments"};
-  const std::string& Output = Args[0];
+namespace {
+
+int RunPaste(const std::string& Output) {
   try {
     InitWindowSystem();
     const uint32_t PlainGIF = RegisterClipboardFormatName("image/gif");
@@ -22,13 +24,22 @@ int RunPaste(const TArguments& Args) {
                                                                  : std::nullopt) {
       Image.LoadFromClipboardFormat(StandardBitmapFormat, *Bitmap, nullptr);
     } else {
-      ReportFailure(Output, "the clipboard holds no picture");
+      ReportFailure(OutputName(Output), "the clipboard holds no picture");
       return ExitFailure;
     }
-    Image.SaveToFile(Output);
+    SaveGif(Image, Output);
   } catch (const std::exception& Error) {
-    ReportFailure(Output, Error.what());
+    ReportFailure(OutputName(Output), Error.what());
     return ExitFailure;
   }
   return ExitSuccess;
+}
+
+}  // namespace
+
+TToolCommand AddPasteCommand(CLI::App& Tool) {
+  auto Output = std::make_shared<std::string>();
+  CLI::App* App = Tool.add_subcommand("paste", "Write the picture the clipboard holds as a GIF.");
+  App->add_option("OUT", *Output, "the GIF file to write, or - for standard output")->required();
+  return {App, "OUT.gif", [Output] { return RunPaste(*Output); }};
 }

@@ -1,39 +1,29 @@
 // plumavex-gif: inspect, convert and check GIF files with the engine.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "gif/GIFImg.h"
 #include "tools/plumavex-gif/Command.h"
 
-int RunInfo(const TArguments& Args);
-int RunFrames(const TArguments& Args);
-int RunEncode(const TArguments& Args);
-int RunCopy(const TArguments& Args);
-int RunPaste(const TArguments& Args);
-int RunCompose(const TArguments& Args);
-
 namespace {
 
-struct TCommand {
-  const char* Name;
-  const char* Usage;
-  int (*Run)(const TArguments& Args);
-};
+// The first lines of the usage: one per command, as people type them.
+std::string UsageLines(const std::vector<TToolCommand>& Commands) {
+  std::string Text = "usage:\n";
+  for (const TToolCommand& Command : Commands)
+    Text += "  plumavex-gif " + Command.App->get_name() + " " + Command.Synopsis + "\n";
+  Text += "  plumavex-gif --help | --version\n";
+  return Text;
+}
 
-// One row per command; each command lives in the file named after it.
-const TCommand Commands[] = {
-    {"info", "info FILE [--json]", RunInfo},
-    {"frames", "frames FILE DIR", RunFrames},
-    {"encode", "encode OUT.gif IN.bmp [IN.bmp ...] [--method frequency|median-cut|levels-784|levels-666|mosaic|grey] [--delay MS] [--disposal N]", RunEncode},
-    {"copy", "copy FILE", RunCopy},
-    {"paste", "paste OUT.gif", RunPaste},
-    {"compose", "compose FILE N|all OUT.bmp|DIR", RunCompose},
-};
-
-void PrintUsage() {
-  std::fputs("usage:\n", stderr);
-  for (const TCommand& Command : Commands) std::fprintf(stderr, "  plumavex-gif %s\n", Command.Usage);
+const TToolCommand* ParsedCommand(const std::vector<TToolCommand>& Commands) {
+  for (const TToolCommand& Command : Commands)
+    if (Command.App->parsed()) return &Command;
+  return nullptr;
 }
 
 }  // namespace
@@ -41,6 +31,8 @@ void PrintUsage() {
 void ReportFailure(const std::string& File, const std::string& Message) {
   std::fprintf(stderr, "plumavex-gif: %s: %s\n", File.c_str(), Message.c_str());
 }
+
+void ReportNote(const std::string& Message) { std::fprintf(stderr, "plumavex-gif: %s\n", Message.c_str()); }
 
 std::string Latin1ToUtf8(const std::string& Bytes) {
   std::string Text;
@@ -58,23 +50,54 @@ std::string Latin1ToUtf8(const std::string& Bytes) {
 
 int main(int argc, char** argv) {
   RegisterGIFImageUnit();
-  if (argc < 2) {
-    PrintUsage();
+  CLI::App Tool{"Inspect, convert and check GIF files with the Plumavex engine.", "plumavex-gif"};
+  Tool.set_version_flag("--version", "plumavex-gif " PLUMAVEX_VERSION);
+  Tool.require_subcommand(1);
+  Tool.fallthrough(false);
+  const std::vector<TToolCommand> Commands = {AddInfoCommand(Tool),    AddFramesCommand(Tool),
+                                              AddEncodeCommand(Tool),  AddConvertCommand(Tool),
+                                              AddComposeCommand(Tool), AddCopyCommand(Tool),
+                                              AddPasteCommand(Tool)};
+  const std::string Usage = UsageLines(Commands);
+  const auto IsCommand = [&Commands](const std::string& Name) {
+    for (const TToolCommand& Command : Commands)
+      if (Command.App->get_name() == Name) return true;
+    return false;
+  };
+  if (argc > 1 && argv[1][0] != '-' && !IsCommand(argv[1])) {
+    std::fprintf(stderr, "plumavex-gif: unknown command '%s'\n%s", argv[1], Usage.c_str());
     return ExitUsage;
   }
-  const std::string Name = argv[1];
-  const TArguments Args(argv + 2, argv + argc);
-  for (const TCommand& Command : Commands) {
-    if (Name != Command.Name) continue;
-    try {
-      return Command.Run(Args);
-    } catch (const EUsageError& Error) {
-      std::fprintf(stderr, "plumavex-gif: %s\n", Error.Message.c_str());
-      std::fprintf(stderr, "usage: plumavex-gif %s\n", Command.Usage);
-      return ExitUsage;
-    }
+  Tool.footer("\n" + Usage + "\nRun 'plumavex-gif COMMAND --help' for a command's options.");
+  try {
+    Tool.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    const TToolCommand* Command = ParsedCommand(Commands);
+    std::fputs((Command != nullptr ? Command->App->help() : Tool.help()).c_str(), stdout);
+    return ExitSuccess;
+  } catch (const CLI::CallForAllHelp&) {
+    std::fputs(Tool.help("", CLI::AppFormatMode::All).c_str(), stdout);
+    return ExitSuccess;
+  } catch (const CLI::CallForVersion&) {
+    std::puts("plumavex-gif " PLUMAVEX_VERSION);
+    return ExitSuccess;
+  } catch (const CLI::ParseError& Error) {
+    std::fprintf(stderr, "plumavex-gif: %s\n", Error.what());
+    const TToolCommand* Command = ParsedCommand(Commands);
+    if (Command != nullptr)
+      std::fprintf(stderr, "usage: plumavex-gif %s %s\n", Command->App->get_name().c_str(),
+                   Command->Synopsis.c_str());
+    else
+      std::fputs(Usage.c_str(), stderr);
+    return ExitUsage;
   }
-  std::fprintf(stderr, "plumavex-gif: unknown command '%s'\n", Name.c_str());
-  PrintUsage();
-  return ExitUsage;
+  const TToolCommand* Command = ParsedCommand(Commands);
+  try {
+    return Command->Run();
+  } catch (const EUsageError& Error) {
+    std::fprintf(stderr, "plumavex-gif: %s\n", Error.Message.c_str());
+    std::fprintf(stderr, "usage: plumavex-gif %s %s\n", Command->App->get_name().c_str(),
+                 Command->Synopsis.c_str());
+    return ExitUsage;
+  }
 }

@@ -1,4 +1,4 @@
-#include "tests/writer/OurFrames.h"
+#include "tests/gif/OurFrames.h"
 
 #include <cstdio>
 #include <cstdlib>

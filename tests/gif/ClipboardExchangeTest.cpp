@@ -8,8 +8,8 @@
 #include "platform/classes/Exceptions.h"
 #include "platform/user/WindowSystem.h"
 #include "platform/user/headless/HeadlessBackend.h"
-#include "tests/imaging/BmpImage.h"
-#include "tests/writer/WriterFixtures.h"
+#include "tests/support/BmpImage.h"
+#include "tests/gif/WriterFixtures.h"
 
 using Bytes = std::vector<uint8_t>;
 using platform::headless::THeadlessBackend;

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "gif/GIFImg.h"
-#include "tests/imaging/BmpImage.h"
-#include "tests/writer/ChildProcess.h"
-#include "tests/writer/GifLibPeer.h"
-#include "tests/writer/WriterFixtures.h"
+#include "tests/support/BmpImage.h"
+#include "tests/gif/ChildProcess.h"
+#include "tests/gif/GifLibPeer.h"
+#include "tests/gif/WriterFixtures.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST_F(EncodeTool, EachMethodWritesOneFramePerBitmapWithDelayAndDisposal) {
   for (const char* method : {"frequency", "median-cut", "levels-784", "levels-666", "mosaic", "grey"}) {
     const std::string out = Path(std::string(method) + ".gif");
     const test::TRunResult r = test::RunProgram(
-        {Tool, "encode", out, Path("a.bmp"), Path("b.bmp"), "--method", method, "--delay", "250", "--disposal", "2"});
+        {Tool, "encode", out, Path("a.bmp"), Path("b.bmp"), "--method", method, "--delay", "25", "--disposal", "2"});
     ASSERT_EQ(r.Status, 0) << method;
     const std::vector<uint8_t> gif = test::ReadFileBytes(out);
     const test::TPeerGif peer = test::DecodeWithGifLib(gif);
@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TBadCase{"no files", {}, 2}, TBadCase{"no input", {"@out.gif"}, 2},
                     TBadCase{"unknown method", {"@out.gif", "@a.bmp", "--method", "dither"}, 2},
                     TBadCase{"delay too long", {"@out.gif", "@a.bmp", "--delay", "65536"}, 2},
+                    TBadCase{"negative delay", {"@out.gif", "@a.bmp", "--delay", "-1"}, 2},
                     TBadCase{"disposal 8", {"@out.gif", "@a.bmp", "--disposal", "8"}, 2},
                     TBadCase{"option without value", {"@out.gif", "@a.bmp", "--delay"}, 2},
                     TBadCase{"unknown option", {"@out.gif", "@a.bmp", "--fast"}, 2},

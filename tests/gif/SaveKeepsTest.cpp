@@ -8,8 +8,8 @@
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
 #include "tests/gif/GifBuilder.h"
-#include "tests/writer/PeerDescription.h"
-#include "tests/writer/WriterFixtures.h"
+#include "tests/gif/PeerDescription.h"
+#include "tests/gif/WriterFixtures.h"
 
 using gif_test::TGifBuilder;
 

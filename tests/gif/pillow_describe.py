@@ -1,5 +1,5 @@
 # Prints what Pillow reads from each GIF named on the command line: one
-# "== PATH" line, then one line per fact (see tests/writer/PeerDescription.h).
+# "== PATH" line, then one line per fact (see tests/gif/PeerDescription.h).
 import hashlib
 import sys
 

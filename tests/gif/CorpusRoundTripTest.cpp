@@ -14,14 +14,14 @@
 
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
-#include "tests/writer/PeerDescription.h"
-#include "tests/writer/WriterFixtures.h"
+#include "tests/gif/PeerDescription.h"
+#include "tests/gif/WriterFixtures.h"
 
 namespace {
 
 const std::filesystem::path Corpus = PLUMAVEX_CORPUS_DIR;
 // Made by make_fixtures.py beside them.
-const std::filesystem::path HandMade = std::filesystem::path(__FILE__).parent_path() / "fixtures";
+const std::filesystem::path HandMade = std::filesystem::path(__FILE__).parent_path() / "round-trip";
 
 enum TPeer { pkGifLib, pkPillow, pkEngine };
 

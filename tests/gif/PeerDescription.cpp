@@ -1,4 +1,4 @@
-#include "tests/writer/PeerDescription.h"
+#include "tests/gif/PeerDescription.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "tests/writer/ChildProcess.h"
+#include "tests/gif/ChildProcess.h"
 
 namespace test {
 

@@ -1,4 +1,4 @@
-#include "tests/writer/WriterFixtures.h"
+#include "tests/gif/WriterFixtures.h"
 
 #include <fstream>
 #include <iterator>

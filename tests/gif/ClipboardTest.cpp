@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "tests/imaging/BmpImage.h"
-#include "tests/writer/ChildProcess.h"
-#include "tests/writer/GifLibPeer.h"
-#include "tests/writer/WriterFixtures.h"
+#include "tests/support/BmpImage.h"
+#include "tests/gif/ChildProcess.h"
+#include "tests/gif/GifLibPeer.h"
+#include "tests/gif/WriterFixtures.h"
 
 using Bytes = std::vector<uint8_t>;
 

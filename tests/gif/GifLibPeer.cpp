@@ -1,4 +1,4 @@
-#include "tests/writer/GifLibPeer.h"
+#include "tests/gif/GifLibPeer.h"
 
 #include <gif_lib.h>
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gif/GIFImg.h"
-#include "tests/writer/GifLibPeer.h"
+#include "tests/gif/GifLibPeer.h"
 
 namespace test {
 

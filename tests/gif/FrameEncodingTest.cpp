@@ -8,7 +8,7 @@
 #include "gif/GIFImg.h"
 #include "imaging/ColorReduction.h"
 #include "platform/classes/Exceptions.h"
-#include "tests/imaging/BmpImage.h"
+#include "tests/support/BmpImage.h"
 
 using test::BitmapOf;
 using test::MakeBmp;
@@ -64,6 +64,8 @@ TEST(FrameEncoding, AGreyFrameIsReducedToGreyLevelsAndStaysGrey) {
   EXPECT_TRUE(frame.GrayScale);
 }
 
+namespace {
+
 struct TDepthCase {
   uint16_t Bits;
   uint16_t Count;
@@ -72,6 +74,8 @@ struct TDepthCase {
 };
 
 class EncodedDepth : public testing::TestWithParam<TDepthCase> {};
+
+}  // namespace
 
 TEST_P(EncodedDepth, IndexedBitmapsKeepTheirDepthAndTableWhateverGrayScaleSays) {
   const TDepthCase& c = GetParam();

@@ -1,4 +1,4 @@
-#include "tests/writer/ChildProcess.h"
+#include "tests/gif/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -13,7 +13,7 @@
 
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
-#include "tests/writer/WriterFixtures.h"
+#include "tests/gif/WriterFixtures.h"
 
 using test::LoadImage;
 using test::SaveImage;
@@ -69,6 +69,8 @@ TEST(WriterLayout, ACommentLineLongerThan255BytesTakesSeveralSubBlocks) {
   EXPECT_EQ(SaveImage(image), TwoByTwoWith(BeforeTrailer, comment));
 }
 
+namespace {
+
 struct TControlCase {
   const char* Name;
   uint16_t AnimateInterval;
@@ -78,6 +80,8 @@ struct TControlCase {
 };
 
 class GraphicControl : public testing::TestWithParam<TControlCase> {};
+
+}  // namespace
 
 TEST_P(GraphicControl, IsMadeFromTheFramesPropertiesBeforeItsImage) {
   const TControlCase& c = GetParam();

@@ -8,9 +8,9 @@
 
 #include "gif/GIFImg.h"
 #include "imaging/ColorReduction.h"
-#include "tests/imaging/BmpImage.h"
-#include "tests/writer/GifLibPeer.h"
-#include "tests/writer/WriterFixtures.h"
+#include "tests/support/BmpImage.h"
+#include "tests/gif/GifLibPeer.h"
+#include "tests/gif/WriterFixtures.h"
 
 using test::BitmapOf;
 using test::MakeBmp;

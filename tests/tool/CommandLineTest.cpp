@@ -1,0 +1,153 @@
+// plumavex-gif's command line: usage, version, exit statuses, the standard
+// streams, convert, and what info reports of each frame.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+
+#include "tests/gif/GifBuilder.h"
+#include "tests/tool/GiflibRead.h"
+#include "tests/tool/ToolRun.h"
+
+using namespace tool_test;
+
+namespace {
+
+const char* const CommandNames[] = {"info", "frames", "encode", "convert", "compose", "copy", "paste"};
+
+// Two frames: the first with a comment and a transparent index (3), the
+// second with none; the image comment after the last frame.
+TBytes CommentedGif() {
+  return gif_test::TGifBuilder()
+      .Header()
+      .Screen(4, 2, 0x81)
+      .Table({0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF})
+      .Comment({"first frame"})
+      .GraphicControl(0x05, 10, 3)
+      .Descriptor(0, 0, 4, 2)
+      .Raw(gif_test::LiteralCodeStream(2, {0, 1, 2, 3, 3, 2, 1, 0}))
+      .GraphicControl(0x04, 20, 0)
+      .Descriptor(1, 0, 2, 2)
+      .Raw(gif_test::LiteralCodeStream(2, {1, 1, 2, 2}))
+      .Comment({"whole picture"})
+      .Trailer()
+      .Bytes();
+}
+
+}  // namespace
+
+TEST(CommandLine, HelpGoesToStandardOutputAndSucceeds) {
+  const TScratch Scratch("cli-help");
+  for (const char* Flag : {"--help", "-h"}) {
+    const TRun Result = Scratch.Tool({Flag});
+    EXPECT_EQ(Result.Status, 0) << Flag;
+    EXPECT_EQ(Result.Err, "") << Flag;
+    EXPECT_NE(Result.Out.find("usage:"), std::string::npos) << Flag;
+    for (const char* Name : CommandNames)
+      EXPECT_NE(Result.Out.find("plumavex-gif " + std::string(Name) + " "), std::string::npos) << Flag << " " << Name;
+  }
+  const TRun Encode = Scratch.Tool({"encode", "--help"});
+  EXPECT_EQ(Encode.Status, 0);
+  for (const char* Option : {"--delay", "--disposal", "--method"})
+    EXPECT_NE(Encode.Out.find(Option), std::string::npos) << Option;
+}
+
+TEST(CommandLine, VersionNamesTheProgram) {
+  const TRun Result = TScratch("cli-version").Tool({"--version"});
+  EXPECT_EQ(Result.Status, 0);
+  EXPECT_EQ(Result.Out.rfind("plumavex-gif ", 0), 0u) << Result.Out;
+  EXPECT_GT(Result.Out.size(), std::string("plumavex-gif \n").size());
+}
+
+TEST(CommandLine, UnknownCommandsAndOptionsPrintTheUsageOnStandardErrorWithStatus2) {
+  const TScratch Scratch("cli-usage");
+  const std::string Gif = Scratch.Write("ok.gif", CommentedGif());
+  for (const std::vector<std::string>& Args : std::vector<std::vector<std::string>>{
+           {}, {"explode"}, {"--frobnicate"}, {"info", Gif, "--xml"}, {"convert", Gif},
+           {"encode", "out.gif", Gif, "--delay", "65536"}, {"encode", "out.gif", Gif, "--method", "dither"},}) {
+    const TRun Result = Scratch.Tool(Args);
+    EXPECT_EQ(Result.Status, 2) << testing::PrintToString(Args);
+    EXPECT_EQ(Result.Out, "") << testing::PrintToString(Args);
+    EXPECT_NE(Result.Err.find("usage"), std::string::npos) << testing::PrintToString(Args);
+  }
+}
+
+TEST(CommandLine, InfoShowsEachFramesCommentAndTransparentIndex) {
+  const TScratch Scratch("cli-info");
+  const std::string Gif = Scratch.Write("commented.gif", CommentedGif());
+  const TRun Text = Scratch.Tool({"info", Gif});
+  ASSERT_EQ(Text.Status, 0) << Text.Err;
+  const size_t Frame0 = Text.Out.find("frame 0:");
+  const size_t Frame1 = Text.Out.find("frame 1:");
+  ASSERT_NE(Frame1, std::string::npos) << Text.Out;
+  const std::string First = Text.Out.substr(Frame0, Frame1 - Frame0);
+  EXPECT_NE(First.find("transparent index 3"), std::string::npos) << First;
+  EXPECT_NE(First.find("comment: first frame"), std::string::npos) << First;
+  EXPECT_EQ(Text.Out.substr(Frame1).find("transparent index"), std::string::npos) << Text.Out;
+
+  const TRun Json = Scratch.Tool({"info", "--json", Gif});
+  ASSERT_EQ(Json.Status, 0) << Json.Err;
+  const nlohmann::json Info = nlohmann::json::parse(Json.Out);
+  EXPECT_EQ(Info["Comment"], nlohmann::json::array({"whole picture"}));
+  ASSERT_EQ(Info["Frames"].size(), 2u);
+  EXPECT_EQ(Info["Frames"][0]["TransparentIndex"], 3);
+  EXPECT_EQ(Info["Frames"][0]["Comment"], nlohmann::json::array({"first frame"}));
+  EXPECT_TRUE(Info["Frames"][1]["TransparentIndex"].is_null());
+  EXPECT_EQ(Info["Frames"][1]["Comment"], nlohmann::json::array());
+}
+
+// convert through the picture's own save keeps every frame's indices,
+// table and graphic control as giflib reads them.
+TEST(CommandLine, ConvertKeepsWhatGiflibReadsOfEveryCorpusAnimation) {
+  const TScratch Scratch("cli-convert");
+  for (const char* Name : {"real/animated-red-blue.gif", "real/gifplayer-muybridge.gif", "real/hippopotamus.interlaced.gif",
+                           "suite/animated_transparent_frame_restoreprev_loop.gif", "suite/animated_loop_variable_delay.gif"}) {
+    const std::string In = std::string(PLUMAVEX_CORPUS_DIR) + "/" + Name;
+    const std::string Out = Scratch.Path("converted.gif");
+    const TRun Result = Scratch.Tool({"convert", In, Out});
+    ASSERT_EQ(Result.Status, 0) << Name << ": " << Result.Err;
+    const TGiflibGif Before = ReadWithGiflib(ReadBytes(In));
+    const TGiflibGif After = ReadWithGiflib(ReadBytes(Out));
+    ASSERT_TRUE(Before.Ok && After.Ok) << Name << ": " << After.Error;
+    ASSERT_EQ(Before.Frames.size(), After.Frames.size()) << Name;
+    for (size_t K = 0; K < Before.Frames.size(); ++K) {
+      const TGiflibFrame& A = Before.Frames[K];
+      const TGiflibFrame& B = After.Frames[K];
+      EXPECT_EQ(A.Indices, B.Indices) << Name << " frame " << K;
+      EXPECT_EQ(A.Colors, B.Colors) << Name << " frame " << K;
+      EXPECT_EQ(std::make_tuple(A.Left, A.Top, A.Width, A.Height, A.Delay, A.Disposal, A.TransparentIndex),
+                std::make_tuple(B.Left, B.Top, B.Width, B.Height, B.Delay, B.Disposal, B.TransparentIndex))
+          << Name << " frame " << K;
+    }
+  }
+}
+
+TEST(CommandLine, ConvertFailsWithoutTouchingAnExistingOutput) {
+  const TScratch Scratch("cli-convert-fail");
+  const std::string Out = Scratch.Write("kept.gif", {'k', 'e', 'p', 't'});
+  const std::string Bad = Scratch.Write("bad.gif", {'G', 'I', 'F', '8', '8', 'a'});
+  const TRun Result = Scratch.Tool({"convert", Bad, Out});
+  EXPECT_EQ(Result.Status, 1);
+  EXPECT_EQ(Result.Err, "plumavex-gif: " + Bad + ": Unknown GIF version\n");
+  EXPECT_EQ(ReadBytes(Out), (TBytes{'k', 'e', 'p', 't'}));
+}
+
+// "-" on both ends of a pipe: the GIF arrives on standard input and leaves
+// on standard output, and nothing else is written.
+TEST(CommandLine, DashIsStandardInputAndOutputAcrossAPipe) {
+  const TScratch Scratch("cli-pipe");
+  const std::string In = std::string(PLUMAVEX_CORPUS_DIR) + "/real/animated-red-blue.gif";
+  const TRun Piped = Scratch.Shell("cat " + Quote(In) + " | " + TScratch::ToolLine({"convert", "-", "-"}) + " | " +
+                                   TScratch::ToolLine({"convert", "-", "-"}));
+  ASSERT_EQ(Piped.Status, 0) << Piped.Err;
+  const TGiflibGif Direct = ReadWithGiflib(ReadBytes(In));
+  const TGiflibGif Through = ReadWithGiflib(TBytes(Piped.Out.begin(), Piped.Out.end()));
+  ASSERT_TRUE(Through.Ok) << Through.Error;
+  ASSERT_EQ(Through.Frames.size(), Direct.Frames.size());
+  for (size_t K = 0; K < Direct.Frames.size(); ++K) EXPECT_EQ(Through.Frames[K].Indices, Direct.Frames[K].Indices);
+  EXPECT_FALSE(std::filesystem::exists(Scratch.Path("-")));
+
+  const TRun Info = Scratch.Tool({"info", "-"}, ReadBytes(In));
+  EXPECT_EQ(Info.Status, 0);
+  EXPECT_EQ(Info.Out.rfind("standard input: GIF89a", 0), 0u) << Info.Out;
+}
