@@ -33,7 +33,7 @@ function(plumavex_test name)
   endif()
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${PLUMAVEX_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARGN} pv_test_support GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     PLUMAVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PLUMAVEX_CORPUS_DIR="${PROJECT_SOURCE_DIR}/tests/corpus"

@@ -15,7 +15,7 @@ class TFreeTypeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Source = platform::x11::CreateFreeTypeGlyphSource();
-    if (!Source) GTEST_SKIP() << "no font found through fontconfig (fonts-liberation2, fonts-dejavu-core)";
+    ASSERT_TRUE(Source) << "no font found through fontconfig (fonts-liberation2, fonts-dejavu-core)";
   }
   std::shared_ptr<TGlyphSource> Source;
 };
@@ -89,7 +89,7 @@ TEST_F(TFreeTypeTest, CaptionsFitTheButtonsTheLayoutsSizeForThem) {
 // Liberation Sans has Arial's advance widths: at a 2048-unit em, "H" is 1479
 // and "i" 455 units, so at a 100-pixel character height they take 72 and 22.
 TEST_F(TFreeTypeTest, TheSansFaceHasArialMetrics) {
-  if (std::system("fc-list | grep -q LiberationSans-Regular") != 0) GTEST_SKIP() << "fonts-liberation2 is not installed";
+  ASSERT_EQ(std::system("fc-list | grep -q LiberationSans-Regular"), 0) << "fonts-liberation2 is not installed";
   auto Face = Source->OpenFace("MS Sans Serif", -100, false, false);
   EXPECT_NEAR(Face->RenderGlyph(U'H').Advance, 1479 * 100.0 / 2048, 1.0);
   EXPECT_NEAR(Face->RenderGlyph(U'i').Advance, 455 * 100.0 / 2048, 1.0);
@@ -103,7 +103,7 @@ TEST_F(TFreeTypeTest, CharactersBeyondAsciiHaveGlyphs) {
 using usertest::THeadlessTest;
 
 TEST_F(THeadlessTest, HeadlessTextIsDrawnWithTheFreeTypeGlyphs) {
-  if (!platform::x11::CreateFreeTypeGlyphSource()) GTEST_SKIP() << "no fonts";
+  ASSERT_TRUE(platform::x11::CreateFreeTypeGlyphSource()) << "no font found through fontconfig (fonts-dejavu-core)";
   HBITMAP Bitmap = CreateBitmap(60, 20, 1, 32, nullptr);
   HDC DC = CreateSurfaceDC(Bitmap);
   RECT All{0, 0, 60, 20};

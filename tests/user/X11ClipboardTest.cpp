@@ -5,16 +5,16 @@
 namespace {
 
 using TBytes = std::vector<uint8_t>;
-using usertest::RunCommand;
-using usertest::TChildProcess;
+using support::RunCommand;
+using support::TChildProcess;
 using usertest::TX11Test;
 
 class TX11ClipboardTest : public TX11Test {
  protected:
   void SetUp() override {
     TX11Test::SetUp();
-    if (IsSkipped()) return;
-    if (!usertest::ProgramInstalled("xclip")) GTEST_SKIP() << "xclip is not installed";
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(support::Installed({"xclip"}));
   }
 
   static TBytes Pattern(size_t Size) {
