@@ -16,7 +16,7 @@
 #include "platform/classes/Exceptions.h"
 #include "platform/classes/Stream.h"
 #include "platform/kernel/ProfileFile.h"
-#include "tests/kernel/ScratchDirectory.h"
+#include "tests/support/ScratchDirectory.h"
 
 namespace fs = std::filesystem;
 

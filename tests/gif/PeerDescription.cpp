@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "tests/gif/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace test {
 
@@ -134,15 +134,15 @@ std::vector<std::vector<std::string>> DescribeWithPillow(const std::vector<std::
   // Debian's interpreter, which python3-pil serves (another python3 may come first on PATH).
   const std::string python = "/usr/bin/python3";
   const std::string script = (std::filesystem::path(__FILE__).parent_path() / "pillow_describe.py").string();
-  const TRunResult probe = RunProgram({python, "-c", "import PIL"});
-  if (probe.Status != 0) {
+  const support::TRunResult probe = support::RunProgram({python, "-c", "import PIL"});
+  if (probe.ExitStatus != 0) {
     ADD_FAILURE() << "Pillow is missing: install python3-pil (" << python << " -c 'import PIL' failed)";
     return {};
   }
   std::vector<std::string> argv = {python, script};
   argv.insert(argv.end(), Paths.begin(), Paths.end());
-  const TRunResult run = RunProgram(argv, {}, 60000);
-  EXPECT_EQ(run.Status, 0) << "pillow_describe.py failed";
+  const support::TRunResult run = support::RunProgram(argv, {}, 60000);
+  EXPECT_EQ(run.ExitStatus, 0) << "pillow_describe.py failed";
   std::vector<std::vector<std::string>> described;
   std::istringstream text(std::string(run.Output.begin(), run.Output.end()));
   for (std::string line; std::getline(text, line);) {

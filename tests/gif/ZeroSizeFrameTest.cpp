@@ -12,7 +12,7 @@
 
 #include "tests/gif/GifBuilder.h"
 #include "tests/support/BmpImage.h"
-#include "tests/gif/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/gif/GifLibPeer.h"
 #include "tests/gif/WriterFixtures.h"
 
@@ -21,11 +21,11 @@ namespace {
 const std::string Tool = std::string(PLUMAVEX_BINARY_DIR) + "/tools/plumavex-gif/plumavex-gif";
 
 // The tool through the shell, its standard error joined to its output.
-test::TRunResult RunTool(const std::string& Arguments) {
-  return test::RunProgram({"/bin/sh", "-c", "'" + Tool + "' " + Arguments + " 2>&1"});
+support::TRunResult RunTool(const std::string& Arguments) {
+  return support::RunProgram({"/bin/sh", "-c", "'" + Tool + "' " + Arguments + " 2>&1"});
 }
 
-std::string Text(const test::TRunResult& R) { return std::string(R.Output.begin(), R.Output.end()); }
+std::string Text(const support::TRunResult& R) { return std::string(R.Output.begin(), R.Output.end()); }
 
 class ZeroSizeFrames : public testing::Test {
  protected:
@@ -52,17 +52,17 @@ std::vector<uint8_t> GifWithAnEmptyFrame() {
 
 TEST_F(ZeroSizeFrames, FramesSkipsTheEmptyFrameAndEncodeTakesTheRest) {
   test::WriteFileBytes(Path("three.gif"), GifWithAnEmptyFrame());
-  const test::TRunResult frames = RunTool("frames '" + Path("three.gif") + "' '" + Path("out") + "'");
-  EXPECT_EQ(frames.Status, 0) << Text(frames);
+  const support::TRunResult frames = RunTool("frames '" + Path("three.gif") + "' '" + Path("out") + "'");
+  EXPECT_EQ(frames.ExitStatus, 0) << Text(frames);
   EXPECT_NE(Text(frames).find("frame 1 has no pixels (0 x 2): skipped"), std::string::npos) << Text(frames);
   EXPECT_TRUE(std::filesystem::exists(Path("out/frame-000.bmp")));
   EXPECT_FALSE(std::filesystem::exists(Path("out/frame-001.bmp")));
   EXPECT_TRUE(std::filesystem::exists(Path("out/frame-002.bmp")));
 
   test::WriteFileBytes(Path("out/empty.bmp"), test::MakeBmp(0, 0, 24, {}, [](int32_t, int32_t) -> uint32_t { return 0; }));
-  const test::TRunResult encode = RunTool("encode '" + Path("again.gif") + "' '" + Path("out/frame-000.bmp") + "' '" +
+  const support::TRunResult encode = RunTool("encode '" + Path("again.gif") + "' '" + Path("out/frame-000.bmp") + "' '" +
                                           Path("out/empty.bmp") + "' '" + Path("out/frame-002.bmp") + "'");
-  EXPECT_EQ(encode.Status, 0) << Text(encode);
+  EXPECT_EQ(encode.ExitStatus, 0) << Text(encode);
   EXPECT_NE(Text(encode).find("empty.bmp: the bitmap has no pixels (0 x 0): skipped"), std::string::npos)
       << Text(encode);
   const test::TPeerGif peer = test::DecodeWithGifLib(test::ReadFileBytes(Path("again.gif")));
@@ -77,15 +77,15 @@ TEST_F(ZeroSizeFrames, EncodeOntoAFifoOrTheNullDeviceWritesThere) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::vector<uint8_t> received;
   std::thread reader([&] { received = test::ReadFileBytes(fifo); });
-  const test::TRunResult r = RunTool("encode '" + fifo + "' '" + Path("a.bmp") + "'");
+  const support::TRunResult r = RunTool("encode '" + fifo + "' '" + Path("a.bmp") + "'");
   reader.join();
-  EXPECT_EQ(r.Status, 0) << Text(r);
+  EXPECT_EQ(r.ExitStatus, 0) << Text(r);
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   const test::TPeerGif peer = test::DecodeWithGifLib(received);
   ASSERT_TRUE(peer.Ok) << peer.Error;
   EXPECT_EQ(peer.Frames.size(), 1u);
 
-  const test::TRunResult null = RunTool("encode /dev/null '" + Path("a.bmp") + "'");
-  EXPECT_EQ(null.Status, 0) << Text(null);
+  const support::TRunResult null = RunTool("encode /dev/null '" + Path("a.bmp") + "'");
+  EXPECT_EQ(null.ExitStatus, 0) << Text(null);
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
