@@ -265,3 +265,5 @@ bool IsClipboardFormatAvailable(uint32_t Format) {
 
 std::vector<uint32_t> GetClipboardFormats() { return WindowManager().ClipboardFormats(); }
 void ServeClipboardUntilLost() { WindowManager().ServeClipboardUntilLost(); }
+std::string ClipboardFailure() { return CurrentWindowSystemDriver().ClipboardFailure(); }
+bool OfferClipboardToManager() { return CurrentWindowSystemDriver().OfferClipboardToManager(); }

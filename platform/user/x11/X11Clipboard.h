@@ -1,7 +1,8 @@
 #pragma once
 // The CLIPBOARD selection: owning it and answering other clients' requests
-// (TARGETS, each format, INCR for data beyond one request), and asking the
-// owner for a format with a time limit.
+// (TARGETS, MULTIPLE, each format, INCR for data beyond one request), handing
+// it to a clipboard manager, and asking the owner for a format with a time
+// limit, saying why when no data came.
 #include <cstdint>
 #include <list>
 #include <optional>
@@ -23,6 +24,12 @@ class TX11Clipboard {
   bool Lost() const { return FLost; }
   std::optional<std::vector<uint8_t>> Fetch(const std::string& Format);
   std::vector<std::string> ForeignFormats();
+  // Why the last Fetch gave nothing; empty when it gave data.
+  const std::string& Failure() const { return FFailure; }
+  // Asks the clipboard manager, when one runs, to take over what we own
+  // (SAVE_TARGETS); it then fetches every format and takes the selection.
+  // False when there is no manager.
+  bool OfferToManager();
 
   // Handles selection events; false for events it does not care about.
   bool HandleEvent(XEvent& Event);
@@ -43,6 +50,7 @@ class TX11Clipboard {
   };
 
   void Answer(const XSelectionRequestEvent& Request);
+  Atom AnswerMultiple(::Window Requestor, Atom Property);
   Atom Serve(::Window Requestor, Atom Target, Atom Property);
   const std::vector<uint8_t>* Find(Atom Target, Atom& Type) const;
   void ContinueOutgoing(const XPropertyEvent& Event);
@@ -62,6 +70,7 @@ class TX11Clipboard {
   bool FLost = true;
   size_t FChunkBytes;
   std::list<TOutgoing> FOutgoing;
+  std::string FFailure;
 };
 
 }  // namespace platform::x11
