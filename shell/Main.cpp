@@ -1,16 +1,10 @@
 // Program entry: the saver with "/S", the configuration dialog otherwise.
-#include "animator/GIFCtrl.h"
-#include "gif/GIFImg.h"
 #include "imaging/NotImplemented.h"
 #include "platform/controls/Application.h"
-#include "platform/controls/ControlClasses.h"
 #include "platform/controls/MessageDialog.h"
 #include "platform/kernel/TaskStartup.h"
-#include "platform/pack/FrameTimer.h"
 #include "platform/user/WindowSystem.h"
-#include "shell/CfgFrm.h"
-#include "shell/SaverMode.h"
-#include "shell/ScrnFrm.h"
+#include "shell/Startup.h"
 
 namespace {
 
@@ -23,22 +17,13 @@ void ShowNotImplemented(const std::string& Message) {
 
 int main(int argc, char** argv) {
   InitTask(argc, argv);
-  RegisterGIFImageUnit();
-  RegisterControlClasses();
-  RegisterFrameTimerClass();
-  RegisterGIFAnimatorClass();
+  RegisterProgramClasses();
 
   if (HasPreviousInstance()) return 0;
 
   InitWindowSystem();
   SetNotImplementedHandler(ShowNotImplemented);
-  if (IsSaverParameter(ParamStr(1))) {
-    Application->CreateForm(ScrnFrm);
-    Application->CreateForm(CfgFrm);
-  } else {
-    Application->CreateForm(CfgFrm);
-    Application->CreateForm(ScrnFrm);
-  }
+  CreateProgramForms(ParamStr(1));
   Application->Run();
   Application->DestroyForms();
   ShutdownWindowSystem();

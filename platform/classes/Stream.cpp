@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/classes/Exceptions.h"
+#include "platform/kernel/FileDescriptor.h"
 #include "platform/kernel/ReplacementFile.h"
 #include "platform/kernel/StringTable.h"
 
@@ -141,10 +142,16 @@ TFileStream::TFileStream(const std::string& FileName, unsigned Mode) : FFileName
     return;
   }
   const int access = (Mode & 3) == fmOpenWrite ? O_WRONLY : (Mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
-  FHandle = ::open(FileName.c_str(), access | O_CLOEXEC);
+  // A FIFO opened without O_NONBLOCK waits for its other end. Reading takes
+  // only a regular file; writing also takes a device (/dev/null), never a
+  // directory.
+  FHandle = ::open(FileName.c_str(), access | O_NONBLOCK | O_CLOEXEC);
   if (FHandle >= 0) {
     struct stat info;
-    if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
+    const bool taken = ::fstat(FHandle, &info) == 0 &&
+                       (S_ISREG(info.st_mode) || (access != O_RDONLY && !S_ISDIR(info.st_mode)));
+    const int flags = taken ? ::fcntl(FHandle, F_GETFL) : -1;
+    if (flags < 0 || ::fcntl(FHandle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
       ::close(FHandle);
       FHandle = -1;
     }
@@ -244,7 +251,10 @@ void SaveFileAtomically(const std::string& FileName, const std::function<void(TS
   const TSaveTarget target = FindSaveTarget(FileName);
   if (target.Kind == skRefused) CannotCreate(FileName, "not a regular file, a character device or a FIFO");
   if (target.Kind == skStream) {
-    TFileStream out(target.Path, fmOpenWrite);
+    // Opened waiting, as a shell's redirection would: a FIFO waits for its reader.
+    const TFileDescriptor device(::open(target.Path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!device.IsOpen()) CannotCreate(FileName);
+    THandleStream out(device.Handle());
     Write(out);
     return;
   }

@@ -26,6 +26,7 @@ const char* const SWriteError = "Stream write error";
 const char* const SFOpenError = "Cannot open file %s";
 const char* const SFCreateError = "Cannot create file %s";
 const char* const SIniFileWriteError = "Unable to write to %s";
+const char* const SProfileTooLarge = "Settings file %s is larger than 1 MB and is not read";
 const char* const SAssignError = "Cannot assign a %s to a %s";
 const char* const SInvalidBitmap = "Bitmap image is not valid";
 const char* const SNoTimers = "Not enough timers available";

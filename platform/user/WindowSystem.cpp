@@ -267,3 +267,6 @@ std::vector<uint32_t> GetClipboardFormats() { return WindowManager().ClipboardFo
 void ServeClipboardUntilLost() { WindowManager().ServeClipboardUntilLost(); }
 std::string ClipboardFailure() { return CurrentWindowSystemDriver().ClipboardFailure(); }
 bool OfferClipboardToManager() { return CurrentWindowSystemDriver().OfferClipboardToManager(); }
+
+void SetPrimarySelection(const std::string& Text) { CurrentWindowSystemDriver().TakePrimarySelection(Text); }
+std::optional<std::string> GetPrimarySelection() { return CurrentWindowSystemDriver().FetchPrimarySelection(); }

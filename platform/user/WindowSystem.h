@@ -201,6 +201,13 @@ class TWindowSystemDriver {
   virtual std::string ClipboardFailure() { return {}; }
   // Asks a clipboard manager, where one runs, to take over what we own; false when none runs.
   virtual bool OfferClipboardToManager() { return false; }
+
+  // The primary selection (X's PRIMARY): the text last selected anywhere,
+  // pasted with the middle button. We own it with Text from now on.
+  virtual void TakePrimarySelection(const std::string& Text) = 0;
+  // Ours while we own it, else what its owner gives as text; nothing when
+  // there is no owner or no text.
+  virtual std::optional<std::string> FetchPrimarySelection() = 0;
 };
 
 // Backend choice and lifetime.
@@ -314,3 +321,8 @@ std::string ClipboardFailure();
 // Hands the clipboard we own to a clipboard manager, where one runs, which
 // then keeps it when we end; false when none runs.
 bool OfferClipboardToManager();
+
+// The primary selection: selected text, offered to every client until
+// another one selects something; a middle click pastes it.
+void SetPrimarySelection(const std::string& Text);
+std::optional<std::string> GetPrimarySelection();

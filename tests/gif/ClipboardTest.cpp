@@ -16,7 +16,7 @@
 #include "tests/support/BmpImage.h"
 #include "tests/support/Require.h"
 #include "tests/support/XServer.h"
-#include "tests/gif/GifLibPeer.h"
+#include "tests/support/Giflib.h"
 #include "tests/gif/WriterFixtures.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -60,7 +60,7 @@ support::TRunResult RunTool(const std::string& Arguments) {
   return support::RunShell("'" + Tool + "' " + Arguments + " 2>&1");
 }
 
-void ExpectSameFrames(const test::TPeerGif& A, const test::TPeerGif& B) {
+void ExpectSameFrames(const support::TPeerGif& A, const support::TPeerGif& B) {
   ASSERT_TRUE(A.Ok) << A.Error;
   ASSERT_TRUE(B.Ok) << B.Error;
   ASSERT_EQ(A.Frames.size(), B.Frames.size());
@@ -82,12 +82,12 @@ Bytes RgbOf(const std::string& Kind, const Bytes& Data) {
 
 // Frame 0 of a GIF, which covers its screen, as RGB bytes.
 Bytes FirstFrameRgb(const Bytes& Gif) {
-  const test::TPeerGif peer = test::DecodeWithGifLib(Gif);
+  const support::TPeerGif peer = support::DecodeWithGifLib(Gif);
   EXPECT_TRUE(peer.Ok) << peer.Error;
   Bytes rgb;
   if (!peer.Ok) return rgb;
   for (uint8_t index : peer.Frames[0].Indices) {
-    const test::TPeerColor c = peer.Frames[0].Colors.at(index);
+    const support::TPeerColor c = peer.Frames[0].Colors.at(index);
     rgb.insert(rgb.end(), {c.R, c.G, c.B});
   }
   return rgb;
@@ -140,7 +140,7 @@ TEST_F(X11Clipboard, CopyReturnsAtOnceAndEveryTargetReadsBack) {
   ASSERT_GE(block.size(), 4u);
   const uint32_t length = block[0] | block[1] << 8 | block[2] << 16 | static_cast<uint32_t>(block[3]) << 24;
   EXPECT_EQ(length, block.size() - 4);
-  ExpectSameFrames(test::DecodeWithGifLib(Bytes(block.begin() + 4, block.end())), test::DecodeWithGifLib(file));
+  ExpectSameFrames(support::DecodeWithGifLib(Bytes(block.begin() + 4, block.end())), support::DecodeWithGifLib(file));
 
   // The bitmap and the PNG both show frame 0.
   const Bytes frame0 = FirstFrameRgb(file);
@@ -197,7 +197,7 @@ TEST_F(X11Clipboard, PasteTakesEveryTargetAnotherProgramOffers) {
     const Bytes pasted = test::ReadFileBytes(out);
     std::filesystem::remove(out);
     if (c.Animated)
-      ExpectSameFrames(test::DecodeWithGifLib(pasted), test::DecodeWithGifLib(gif));
+      ExpectSameFrames(support::DecodeWithGifLib(pasted), support::DecodeWithGifLib(gif));
     else
       EXPECT_TRUE(FirstFrameRgb(pasted) == frame0) << "the pasted picture is not the offered one";
   }
@@ -227,7 +227,7 @@ TEST_F(X11Clipboard, DataLargerThanOneMiBTravelsBothWays) {
   const std::string out = TempPath("big-pasted.gif");
   const support::TRunResult paste = RunTool("paste '" + out + "'");
   ASSERT_EQ(paste.ExitStatus, 0) << paste.Text();
-  ExpectSameFrames(test::DecodeWithGifLib(test::ReadFileBytes(out)), test::DecodeWithGifLib(gif));
+  ExpectSameFrames(support::DecodeWithGifLib(test::ReadFileBytes(out)), support::DecodeWithGifLib(gif));
   for (const std::string& f : {bmp, big, out}) std::filesystem::remove(f);
 }
 

@@ -10,7 +10,7 @@
 #include "gif/GIFImg.h"
 #include "tests/support/BmpImage.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/gif/GifLibPeer.h"
+#include "tests/support/Giflib.h"
 #include "tests/gif/WriterFixtures.h"
 
 namespace {
@@ -44,7 +44,7 @@ TEST_F(EncodeTool, EachMethodWritesOneFramePerBitmapWithDelayAndDisposal) {
         {Tool, "encode", out, Path("a.bmp"), Path("b.bmp"), "--method", method, "--delay", "25", "--disposal", "2"});
     ASSERT_EQ(r.ExitStatus, 0) << method;
     const std::vector<uint8_t> gif = test::ReadFileBytes(out);
-    const test::TPeerGif peer = test::DecodeWithGifLib(gif);
+    const support::TPeerGif peer = support::DecodeWithGifLib(gif);
     ASSERT_TRUE(peer.Ok) << method << ": " << peer.Error;
     ASSERT_EQ(peer.Frames.size(), 2u) << method;
     EXPECT_EQ(peer.ScreenWidth, 20);
@@ -63,9 +63,9 @@ TEST_F(EncodeTool, EachMethodWritesOneFramePerBitmapWithDelayAndDisposal) {
 TEST_F(EncodeTool, GreyMarksTheFramesSoTheColourPictureIsStoredInGreys) {
   const std::string out = Path("grey.gif");
   ASSERT_EQ(support::RunProgram({Tool, "encode", out, Path("a.bmp"), "--method", "grey"}).ExitStatus, 0);
-  const test::TPeerGif peer = test::DecodeWithGifLib(test::ReadFileBytes(out));
+  const support::TPeerGif peer = support::DecodeWithGifLib(test::ReadFileBytes(out));
   ASSERT_TRUE(peer.Ok);
-  for (const test::TPeerColor& c : peer.Frames[0].Colors) EXPECT_TRUE(c.R == c.G && c.G == c.B);
+  for (const support::TPeerColor& c : peer.Frames[0].Colors) EXPECT_TRUE(c.R == c.G && c.G == c.B);
 }
 
 struct TBadCase {

@@ -7,11 +7,11 @@
 
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
-#include "tests/gif/GifBuilder.h"
+#include "tests/support/GifBuilder.h"
 #include "tests/gif/PeerDescription.h"
 #include "tests/gif/WriterFixtures.h"
 
-using gif_test::TGifBuilder;
+using support::TGifBuilder;
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST(SaveKeeps, ChangedPropertiesReachTheOnlyGraphicControlExtension) {
                        .GraphicControl(0x00, 20, 0)
                        .GraphicControl(0x00, 10, 0)
                        .Descriptor(0, 0, 2, 2)
-                       .Raw(gif_test::LiteralCodeStream(2, {0, 1, 2, 3}))
+                       .Raw(support::LiteralCodeStream(2, {0, 1, 2, 3}))
                        .Trailer()
                        .Bytes();
   TGIFImage image;
@@ -60,7 +60,7 @@ TEST(SaveKeeps, AFrameBeyondTheLargestScreenIsRefusedNotWrapped) {
                        .Screen(40000, 1, 0x81)
                        .Table(Greys)
                        .Descriptor(65000, 0, 1000, 1)
-                       .Raw(gif_test::LiteralCodeStream(2, std::vector<uint8_t>(1000, 1)))
+                       .Raw(support::LiteralCodeStream(2, std::vector<uint8_t>(1000, 1)))
                        .Trailer()
                        .Bytes();
   TGIFImage image;
@@ -79,7 +79,7 @@ TEST(SaveKeeps, AScreenGrowsOnlyAsFarAsAFrameOutsideIt) {
                        .Screen(10, 50, 0x81)
                        .Table(Greys)
                        .Descriptor(8, 0, 4, 2)
-                       .Raw(gif_test::LiteralCodeStream(2, {0, 1, 2, 3, 0, 1, 2, 3}))
+                       .Raw(support::LiteralCodeStream(2, {0, 1, 2, 3, 0, 1, 2, 3}))
                        .Trailer()
                        .Bytes();
   TGIFImage image;
@@ -107,7 +107,7 @@ TEST(SaveKeeps, TheBackgroundIndexMovesOnlyWhenItsColourDoes) {
                        .Screen(2, 2, 0x81, 3)
                        .Table({0x000000, 0xFFFFFF, 0x808080, 0xFFFFFF})
                        .Descriptor(0, 0, 2, 2)
-                       .Raw(gif_test::LiteralCodeStream(2, {0, 1, 2, 3}))
+                       .Raw(support::LiteralCodeStream(2, {0, 1, 2, 3}))
                        .Trailer()
                        .Bytes();
   TGIFImage image;

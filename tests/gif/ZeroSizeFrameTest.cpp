@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "tests/gif/GifBuilder.h"
+#include "tests/support/GifBuilder.h"
 #include "tests/support/BmpImage.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/gif/GifLibPeer.h"
+#include "tests/support/Giflib.h"
 #include "tests/gif/WriterFixtures.h"
 
 namespace {
@@ -40,11 +40,11 @@ class ZeroSizeFrames : public testing::Test {
 
 // Three frames; the middle one's descriptor is 0 wide.
 std::vector<uint8_t> GifWithAnEmptyFrame() {
-  gif_test::TGifBuilder b;
+  support::TGifBuilder b;
   b.Header().Screen(2, 2, 0x81).Table({0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF});
-  b.Descriptor(0, 0, 2, 2).Raw(gif_test::LiteralCodeStream(2, {0, 1, 2, 3}));
-  b.Descriptor(0, 0, 0, 2).Raw(gif_test::LiteralCodeStream(2, {}));
-  b.Descriptor(0, 0, 2, 2).Raw(gif_test::LiteralCodeStream(2, {3, 2, 1, 0}));
+  b.Descriptor(0, 0, 2, 2).Raw(support::LiteralCodeStream(2, {0, 1, 2, 3}));
+  b.Descriptor(0, 0, 0, 2).Raw(support::LiteralCodeStream(2, {}));
+  b.Descriptor(0, 0, 2, 2).Raw(support::LiteralCodeStream(2, {3, 2, 1, 0}));
   return b.Trailer().Bytes();
 }
 
@@ -65,7 +65,7 @@ TEST_F(ZeroSizeFrames, FramesSkipsTheEmptyFrameAndEncodeTakesTheRest) {
   EXPECT_EQ(encode.ExitStatus, 0) << Text(encode);
   EXPECT_NE(Text(encode).find("empty.bmp: the bitmap has no pixels (0 x 0): skipped"), std::string::npos)
       << Text(encode);
-  const test::TPeerGif peer = test::DecodeWithGifLib(test::ReadFileBytes(Path("again.gif")));
+  const support::TPeerGif peer = support::DecodeWithGifLib(test::ReadFileBytes(Path("again.gif")));
   ASSERT_TRUE(peer.Ok) << peer.Error;
   ASSERT_EQ(peer.Frames.size(), 2u);
   EXPECT_EQ(peer.Frames[1].Indices.size(), 4u);
@@ -81,7 +81,7 @@ TEST_F(ZeroSizeFrames, EncodeOntoAFifoOrTheNullDeviceWritesThere) {
   reader.join();
   EXPECT_EQ(r.ExitStatus, 0) << Text(r);
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
-  const test::TPeerGif peer = test::DecodeWithGifLib(received);
+  const support::TPeerGif peer = support::DecodeWithGifLib(received);
   ASSERT_TRUE(peer.Ok) << peer.Error;
   EXPECT_EQ(peer.Frames.size(), 1u);
 

@@ -82,6 +82,8 @@ class TX11Backend final : public TWindowSystemDriver {
   std::string ClipboardFailure() override { return FClipboard->Failure(); }
   bool OfferClipboardToManager() override { return FClipboard->OfferToManager(); }
   bool ClipboardLost() override;
+  void TakePrimarySelection(const std::string& Text) override;
+  std::optional<std::string> FetchPrimarySelection() override;
 
  private:
   struct TNative {
@@ -114,6 +116,7 @@ class TX11Backend final : public TWindowSystemDriver {
   std::map<HWND, TNative> FNatives;
   ::Window FUtility = 0;  // owns the selection, receives its replies
   std::unique_ptr<TX11Clipboard> FClipboard;
+  std::unique_ptr<TX11Clipboard> FPrimary;
   std::unique_ptr<TX11SharedSurfaces> FSharedSurfaces;
   Cursor FBlankCursor = 0;
   bool FCursorHidden = false;
@@ -131,7 +134,8 @@ TX11Backend::TX11Backend(std::unique_ptr<TX11Connection> Connection) : FConnecti
   Attributes.override_redirect = True;
   FUtility = XCreateWindow(D, FConnection->Root(), -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
                            CWEventMask | CWOverrideRedirect, &Attributes);
-  FClipboard = std::make_unique<TX11Clipboard>(*FConnection, FUtility);
+  FClipboard = std::make_unique<TX11Clipboard>(*FConnection, FUtility, FConnection->CLIPBOARD);
+  FPrimary = std::make_unique<TX11Clipboard>(*FConnection, FUtility, XA_PRIMARY);
   FSharedSurfaces = std::make_unique<TX11SharedSurfaces>(FConnection);
 
   // The blank cursor: a 1x1 pixmap with nothing set in shape or mask.
@@ -160,6 +164,7 @@ TX11Backend::~TX11Backend() {
   XFreeGC(D, FGC);
   XFreeCursor(D, FBlankCursor);
   FClipboard.reset();
+  FPrimary.reset();
   XDestroyWindow(D, FUtility);
   XSync(D, False);
 }
@@ -525,8 +530,29 @@ void TX11Backend::Beep() {
 
 bool TX11Backend::ClipboardLost() {
   XEvent Event;
-  while (XCheckTypedWindowEvent(Dpy(), FUtility, SelectionClear, &Event)) FClipboard->HandleEvent(Event);
+  while (XCheckTypedWindowEvent(Dpy(), FUtility, SelectionClear, &Event))
+    if (!FClipboard->HandleEvent(Event)) FPrimary->HandleEvent(Event);
   return FClipboard->Lost();
+}
+
+void TX11Backend::TakePrimarySelection(const std::string& Text) {
+  ClipboardLost();  // notes a PRIMARY lost meanwhile too
+  const TClipboardData Contents{{"UTF8_STRING", std::vector<uint8_t>(Text.begin(), Text.end())}};
+  // A selection that grows under the pointer is announced once, not at each move.
+  if (FPrimary->Lost()) {
+    FPrimary->Take(Contents);
+  } else {
+    FPrimary->Replace(Contents);
+  }
+}
+
+std::optional<std::string> TX11Backend::FetchPrimarySelection() {
+  ClipboardLost();
+  if (!FPrimary->Lost()) {
+    const std::vector<uint8_t>& Ours = FPrimary->Contents().front().second;
+    return std::string(Ours.begin(), Ours.end());
+  }
+  return FPrimary->FetchText();
 }
 
 void TX11Backend::WaitForEvents(int TimeoutMs) {
@@ -545,7 +571,7 @@ void TX11Backend::ProcessPending() {
 }
 
 void TX11Backend::Handle(XEvent& Event) {
-  if (FClipboard->HandleEvent(Event) || FEvents == nullptr) return;
+  if (FClipboard->HandleEvent(Event) || FPrimary->HandleEvent(Event) || FEvents == nullptr) return;
   const HWND TopLevel = HandleOf(Event.xany.window);
   switch (Event.type) {
     case KeyPress:

@@ -1,8 +1,10 @@
 #pragma once
-// The CLIPBOARD selection: owning it and answering other clients' requests
-// (TARGETS, MULTIPLE, each format, INCR for data beyond one request), handing
-// it to a clipboard manager, and asking the owner for a format with a time
-// limit, saying why when no data came.
+// One X selection, CLIPBOARD or PRIMARY: owning it and answering other
+// clients' requests (TARGETS, MULTIPLE, each format, INCR for data beyond one
+// request), handing it to a clipboard manager, and asking the owner for a
+// format with a time limit, saying why when no data came. Text is kept once,
+// as UTF-8 under "UTF8_STRING", and goes by the usual text targets both
+// ways: UTF8_STRING, STRING (Latin-1) and TEXT.
 #include <cstdint>
 #include <list>
 #include <optional>
@@ -18,11 +20,16 @@ class TX11Clipboard {
  public:
   using TClipboardData = TWindowSystemDriver::TClipboardData;
 
-  TX11Clipboard(TX11Connection& Connection, ::Window Owner);
+  TX11Clipboard(TX11Connection& Connection, ::Window Owner, Atom Selection);
 
   void Take(const TClipboardData& Contents);
+  // New contents while we own the selection, without announcing them again.
+  void Replace(const TClipboardData& Contents) { FContents = Contents; }
   bool Lost() const { return FLost; }
+  const TClipboardData& Contents() const { return FContents; }
+  // "UTF8_STRING" asks for text under any of its targets.
   std::optional<std::vector<uint8_t>> Fetch(const std::string& Format);
+  std::optional<std::string> FetchText();
   std::vector<std::string> ForeignFormats();
   // Why the last Fetch gave nothing; empty when it gave data.
   const std::string& Failure() const { return FFailure; }
@@ -53,7 +60,7 @@ class TX11Clipboard {
   Atom AnswerMultiple(::Window Requestor, Atom Property);
   Atom Serve(::Window Requestor, Atom Target, Atom Property);
   const std::vector<uint8_t>* Find(Atom Target, Atom& Type) const;
-  void ContinueOutgoing(const XPropertyEvent& Event);
+  bool ContinueOutgoing(const XPropertyEvent& Event);
 
   // Waits for an event of Type on our window that Match accepts.
   template <typename TMatch>
@@ -64,6 +71,7 @@ class TX11Clipboard {
 
   TX11Connection& FConnection;
   ::Window FOwner;
+  Atom FSelection;
   TClipboardData FContents;
   Time FOwnedSince = CurrentTime;
   bool FOwned = false;
