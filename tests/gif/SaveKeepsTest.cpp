@@ -3,10 +3,11 @@
 // frame beyond the largest screen.
 #include <gtest/gtest.h>
 
-#include <gif_lib.h>
-
 #include "gif/GIFImg.h"
+#include "imaging/ColorReduction.h"
 #include "platform/classes/Exceptions.h"
+#include "tests/support/BmpImage.h"
+#include "tests/support/Giflib.h"
 #include "tests/support/GifBuilder.h"
 #include "tests/gif/PeerDescription.h"
 #include "tests/gif/WriterFixtures.h"
@@ -117,4 +118,31 @@ TEST(SaveKeeps, TheBackgroundIndexMovesOnlyWhenItsColourDoes) {
   image.SetBackgroundColor(0x808080);
   EXPECT_EQ(Lines(test::DescribeWithGifLib(test::SaveImage(image)), "background "),
             std::vector<std::string>{"background 2"});
+}
+
+TEST(SaveKeeps, AFrameEncodedByAnyMethodStaysTransparentWhereItWas) {
+  // A gradient with near-magenta pixels and a magenta block that is the frame's transparent colour.
+  auto pixel = [](int32_t X, int32_t Y) -> uint32_t {
+    if (X >= 5 && X < 15 && Y >= 4 && Y < 9) return 0xFF00FF;
+    if (Y == 0) return 0xFE00FE;
+    return static_cast<uint32_t>(X * 8) << 16 | static_cast<uint32_t>(Y * 12) << 8 | 0x80;
+  };
+  const auto bitmap = test::BitmapOf(test::MakeBmp(32, 20, 24, {}, pixel));
+  const TReductionMethod saved = DefaultReductionMethod;
+  for (TReductionMethod method : {rmFrequency, rmMedianCut, rmLevels784, rmLevels666, rmChannelMosaic, rmGrey}) {
+    SCOPED_TRACE(static_cast<int>(method));
+    DefaultReductionMethod = method == rmGrey ? rmFrequency : method;
+    TGIFImage image;
+    TGIFFrame* frame = image.Frames(image.AddFrame(bitmap.get()));
+    frame->GrayScale = method == rmGrey;
+    frame->TransparentColor = 0xFF00FF;  // magenta, as a colour value (blue high)
+    const support::TPeerGif peer = support::DecodeWithGifLib(test::SaveImage(image));
+    ASSERT_TRUE(peer.Ok) << peer.Error;
+    const int clear = peer.Frames[0].Control().TransparentIndex;
+    ASSERT_GE(clear, 0) << "the transparency was lost";
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 32; ++x)
+        EXPECT_EQ(peer.Frames[0].Indices[y * 32 + x] == clear, pixel(x, y) == 0xFF00FF) << x << "," << y;
+  }
+  DefaultReductionMethod = saved;
 }
