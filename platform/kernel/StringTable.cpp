@@ -15,6 +15,7 @@ std::string LoadStr(int Id) {
     case StringId::EncodeError: return "GIF image encoding error";
     case StringId::CannotResize: return "Cannot change the Size of a GIF image";
     case StringId::GifDescription: return "CompuServe GIF Image";
+    case StringId::ImageTooLarge: return "GIF image is too large to decode";
     case StringId::StreamReadError: return "Stream read error";
     default: return {};
   }

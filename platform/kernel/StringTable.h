@@ -12,6 +12,7 @@ constexpr int UnrecognizedExtension = 61097; // "Unrecognized extension block: %
 constexpr int EncodeError = 61098;        // "GIF image encoding error"
 constexpr int CannotResize = 61099;         // "Cannot change the Size of a GIF image"
 constexpr int GifDescription = 61100;       // "CompuServe GIF Image"
+constexpr int ImageTooLarge = 61101;        // "GIF image is too large to decode"
 constexpr int StreamReadError = 61443;      // "Stream read error"
 }  // namespace StringId
 

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "platform/classes/Exceptions.h"
 #include "platform/user/RectMath.h"
 #include "platform/user/WindowManager.h"
 #include "platform/user/headless/HeadlessBackend.h"
@@ -26,6 +27,10 @@ constexpr int HeadlessScreenWidth = 1024;
 constexpr int HeadlessScreenHeight = 768;
 
 }  // namespace
+
+RECT TWindowSystemDriver::AdoptNativeWindow(HWND, uint64_t) {
+  throw EOutOfResources("The " + Name() + " window system draws into no window of another program");
+}
 
 void InstallWindowSystemDriver(std::unique_ptr<TWindowSystemDriver> Driver) {
   InstallGlyphsOnce();

@@ -108,7 +108,15 @@ struct TCreateParams {
   TWindowProc Proc;       // DefWindowProc when empty
   void* Owner = nullptr;  // the object behind the window, for GetWindowOwner
   bool DoubleClicks = false;  // a second quick press comes as ..BUTTONDBLCLK
+  // A native window of another program (or HostRootWindow) that this
+  // top-level window draws into instead of a window of its own. Its place and
+  // size are the host's: the window follows them and never changes them, and
+  // takes no input, focus or cursor of it.
+  uint64_t HostWindow = 0;
 };
+
+// The screen's root window as a host window.
+constexpr uint64_t HostRootWindow = ~uint64_t{0};
 
 struct PAINTSTRUCT {
   HDC hdc = nullptr;
@@ -168,6 +176,12 @@ class TWindowSystemDriver {
     RECT ClientOnScreen{};
   };
   virtual void CreateNativeWindow(HWND TopLevel, const TNativeWindowParams& Params) = 0;
+  // Takes HostWindow (a native window of another program, or HostRootWindow)
+  // as TopLevel's native window and returns its client area on the screen.
+  // The host window is watched for exposure, size and destruction only;
+  // when it is destroyed, CloseRequested reports it. Raises
+  // EOutOfResources when there is no such window.
+  virtual RECT AdoptNativeWindow(HWND TopLevel, uint64_t HostWindow);
   virtual void DestroyNativeWindow(HWND TopLevel) = 0;
   virtual void ShowNativeWindow(HWND TopLevel, bool Visible) = 0;
   virtual void SetNativeBounds(HWND TopLevel, const RECT& ClientOnScreen) = 0;
