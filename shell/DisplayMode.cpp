@@ -144,8 +144,7 @@ int RunDisplayMode(const TDisplayModeOptions& Options) {
   WatchEndSignals();
   for (const std::string& argument : Options.UnknownArguments) Report("ignoring the argument '" + argument + "'");
 
-  InitWindowSystem();
-  if (CurrentWindowSystemDriver().Name() == "headless") {
+  if (!InitWindowSystem()) {
     Report("cannot open display");
     return 1;
   }

@@ -1,6 +1,6 @@
 // Program entry: the saver with "/S", the screen-saver daemon's display mode
 // with -root, -window-id or XSCREENSAVER_WINDOW, the configuration dialog
-// otherwise.
+// otherwise; on the X11 backend with FreeType text.
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -8,8 +8,10 @@
 #include "imaging/NotImplemented.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/MessageDialog.h"
+#include "platform/freetype/FreeTypeGlyphs.h"
 #include "platform/kernel/TaskStartup.h"
 #include "platform/user/WindowSystem.h"
+#include "platform/user/x11/X11Factory.h"
 #include "shell/DisplayMode.h"
 #include "shell/Startup.h"
 
@@ -25,6 +27,8 @@ void ShowNotImplemented(const std::string& Message) {
 int main(int argc, char** argv) {
   InitTask(argc, argv);
   RegisterProgramClasses();
+  SetWindowSystemFactory(platform::x11::CreateX11Backend);
+  if (std::shared_ptr<TGlyphSource> Glyphs = platform::freetype::CreateFreeTypeGlyphSource()) SetGlyphSource(Glyphs);
 
   // The screen-saver daemon's display mode runs beside any other copy: it
   // draws into the window it is given and takes no instance lock.
@@ -39,7 +43,11 @@ int main(int argc, char** argv) {
 
   if (HasPreviousInstance()) return 0;
 
-  InitWindowSystem();
+  if (!InitWindowSystem()) {
+    std::fprintf(stderr, "plumavex: no X display can be opened (DISPLAY is \"%s\")\n",
+                 std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+    return 1;
+  }
   SetNotImplementedHandler(ShowNotImplemented);
   CreateProgramForms(ParamStr(1));
   Application->Run();

@@ -1,7 +1,7 @@
 #pragma once
 // The window system: windows, the message queue, timers, the cursor, the
 // screen and the clipboard, with the classic names. The free functions work
-// on the current backend (a TWindowSystemDriver); InitWindowSystem picks one.
+// on the current backend (a TWindowSystemDriver), which each program chooses.
 //
 // The backend-independent core keeps the windows, the queue, update regions,
 // timers, focus, activation and the cursor count. A driver only owns what
@@ -224,10 +224,15 @@ class TWindowSystemDriver {
   virtual std::optional<std::string> FetchPrimarySelection() = 0;
 };
 
-// Backend choice and lifetime.
-// X11 when a display can be opened, else headless (a 1024 x 768 screen);
-// installs the FreeType glyph source into gdi either way. Idempotent.
-void InitWindowSystem();
+// Backend choice and lifetime. The core knows no backend: each program
+// chooses one at its entry point, installing it or naming the factory that
+// InitWindowSystem calls on first use.
+using TWindowSystemFactory = std::function<std::unique_ptr<TWindowSystemDriver>()>;
+void SetWindowSystemFactory(TWindowSystemFactory Make);
+// Installs what the factory makes, unless a backend is installed already.
+// False when the factory makes nothing (no display to connect to);
+// std::logic_error when the program chose no factory.
+bool InitWindowSystem();
 // Replaces the current backend; every window, timer and queued message of the
 // old one is dropped.
 void InstallWindowSystemDriver(std::unique_ptr<TWindowSystemDriver> Driver);

@@ -13,8 +13,8 @@
 
 #include "gif/GIFImg.h"
 #include "platform/user/WindowSystem.h"
-#include "platform/user/headless/HeadlessBackend.h"
 #include "tools/plumavex-gif/Command.h"
+#include "tools/plumavex-gif/Display.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ void TakeClipboard(TGIFImage& Image, std::vector<uint8_t> FileBytes) {
   ::setsid();
   ::signal(SIGHUP, SIG_IGN);
   try {
-    InitWindowSystem();
-    if (dynamic_cast<platform::headless::THeadlessBackend*>(&CurrentWindowSystemDriver()) != nullptr) {
+    if (!ConnectToDisplay()) {
       Tell(Pipe, NoDisplay());
       ::_exit(ExitFailure);
     }

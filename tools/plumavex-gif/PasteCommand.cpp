@@ -9,8 +9,8 @@
 
 #include "gif/GIFImg.h"
 #include "platform/user/WindowSystem.h"
-#include "platform/user/headless/HeadlessBackend.h"
 #include "tools/plumavex-gif/Command.h"
+#include "tools/plumavex-gif/Display.h"
 #include "tools/plumavex-gif/GifFiles.h"
 
 namespace {
@@ -33,8 +33,7 @@ std::string Names(const std::vector<uint32_t>& Formats) {
 
 int RunPaste(const std::string& Output) {
   try {
-    InitWindowSystem();
-    if (dynamic_cast<platform::headless::THeadlessBackend*>(&CurrentWindowSystemDriver()) != nullptr) {
+    if (!ConnectToDisplay()) {
       ReportFailure(OutputName(Output), NoDisplay());
       return ExitFailure;
     }
