@@ -216,6 +216,8 @@ bool SetCursorPos(int X, int Y) {
 int ShowCursor(bool Show) { return WindowManager().ShowCursor(Show); }
 int CursorDisplayCount() { return WindowManager().CursorCount(); }
 
+RECT GetPrimaryMonitorRect() { return CurrentWindowSystemDriver().PrimaryMonitor(); }
+
 int GetSystemMetrics(int Index) {
   switch (Index) {
     case SM_CXSCREEN:
