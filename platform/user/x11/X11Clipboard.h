@@ -79,6 +79,7 @@ class TX11Clipboard {
   size_t FChunkBytes;
   std::list<TOutgoing> FOutgoing;
   std::string FFailure;
+  bool FOwnerAnswered = false;  // to the last request, even if with a refusal
 };
 
 }  // namespace platform::x11
