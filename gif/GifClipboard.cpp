@@ -11,17 +11,17 @@
 #include "gif/GIFImg.h"
 #include "imaging/DibPng.h"
 #include "platform/classes/Exceptions.h"
-#include "platform/user/WindowSystem.h"
+#include "platform/classes/ClipboardAccess.h"
 
 namespace {
 
 uint32_t PlainGIFFormat() {
-  static const uint32_t format = RegisterClipboardFormatName("image/gif");
+  static const uint32_t format = ClipboardFormatNumber("image/gif");
   return format;
 }
 
 uint32_t PNGFormat() {
-  static const uint32_t format = RegisterClipboardFormatName("image/png");
+  static const uint32_t format = ClipboardFormatNumber("image/png");
   return format;
 }
 
@@ -38,11 +38,11 @@ std::optional<uint32_t> PlainRGB(TColor Color) {
 // paste takes) or comes empty is a failure that says so, not a fall to the
 // next format.
 std::optional<std::vector<uint8_t>> OfferedData(uint32_t Format) {
-  if (!IsClipboardFormatAvailable(Format)) return std::nullopt;
-  std::optional<std::vector<uint8_t>> data = GetClipboardData(Format);
-  const std::string name = GetClipboardFormatName(Format);
+  if (!ClipboardOffers(Format)) return std::nullopt;
+  std::optional<std::vector<uint8_t>> data = FetchClipboard(Format);
+  const std::string name = ClipboardFormatName(Format);
   if (!data) {
-    const std::string why = ClipboardFailure();
+    const std::string why = ClipboardFetchFailure();
     GIFError(why.empty() ? "the clipboard's " + name + " data cannot be had" : why);
   }
   if (data->empty()) GIFError("the clipboard's " + name + " data is empty");
@@ -66,7 +66,7 @@ void TGIFImage::SaveToClipboardFormat(uint32_t& Format, std::vector<uint8_t>& Da
   TBitmap* bitmap = first->GetBitmap();
   if (!bitmap->Empty()) {
     bitmap->SaveToClipboardFormat(Format, Data, APalette);
-    SetClipboardData(PNGFormat(), DIBFileToPNG(Data, PlainRGB(first->TransparentColor)));
+    OfferToClipboard(PNGFormat(), DIBFileToPNG(Data, PlainRGB(first->TransparentColor)));
   }
   // Nothing is encoded for the clipboard: a frame without stored data leaves
   // only the bitmap on offer.
@@ -81,8 +81,8 @@ void TGIFImage::SaveToClipboardFormat(uint32_t& Format, std::vector<uint8_t>& Da
   } catch (const std::bad_alloc&) {
     return;  // no room for the blocks: the bitmap alone is offered, silently
   }
-  SetClipboardData(GIFClipboardFormat(), std::move(block));
-  SetClipboardData(PlainGIFFormat(), std::move(plain));
+  OfferToClipboard(GIFClipboardFormat(), std::move(block));
+  OfferToClipboard(PlainGIFFormat(), std::move(plain));
 }
 
 void TGIFImage::LoadFromClipboardFormat(uint32_t Format, const std::vector<uint8_t>& Data, HPALETTE APalette) {
