@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -157,6 +158,25 @@ TEST_P(CorpusRoundTrip, PeersReadTheSavedFileAsTheInput) {
     return;
   }
   ASSERT_EQ(refused, nullptr) << "the engine saves a file listed as refused (" << refused->Reason << ")";
+
+  // Writing again gives the same bytes, and our own reader reads back what it read.
+  {
+    TGIFImage image;
+    test::LoadImage(image, original);
+    EXPECT_EQ(test::SaveImage(image), written) << "a second save differs";
+    TGIFImage again;
+    test::LoadImage(again, written);
+    ASSERT_EQ(again.Count(), image.Count());
+    for (int i = 0; i < image.Count(); ++i) {
+      const TGIFFrame& a = *image.Frames(i);
+      const TGIFFrame& b = *again.Frames(i);
+      EXPECT_EQ(b.Item()->ImageData->Bytes(), a.Item()->ImageData->Bytes()) << "frame " << i;
+      EXPECT_EQ(std::memcmp(&b.Item()->ColorMap, &a.Item()->ColorMap, sizeof(TGIFColorTable)), 0) << "frame " << i;
+      EXPECT_EQ(b.TransparentColor, a.TransparentColor) << "frame " << i;
+      EXPECT_EQ(b.AnimateInterval, a.AnimateInterval) << "frame " << i;
+      EXPECT_EQ(b.DisposalMethod, a.DisposalMethod) << "frame " << i;
+    }
+  }
 
   const std::string output = (std::filesystem::temp_directory_path() /
                               ("plumavex-roundtrip-" + std::to_string(::getpid()) + ".gif")).string();
