@@ -2,7 +2,7 @@
 
 #include "platform/controls/Control.h"
 #include "platform/controls/WinControl.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/GdiGuards.h"
 #include "platform/user/Messages.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/classes/Font.h"
 #include "platform/classes/Graphics.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/GdiGuards.h"
 
 void FillSolid(HDC DC, const RECT& Rect, TColor Color);
