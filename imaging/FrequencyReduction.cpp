@@ -57,6 +57,7 @@ class TFrequencyTable {
       std::fill_n(FDirectSlots, size_t{1} << (red + green + blue), EmptySlot);
     } else {
       std::fill(std::begin(FSlots), std::end(FSlots), EmptySlot);
+      std::fill(std::begin(FSlotKeys), std::end(FSlotKeys), EmptyKey);
     }
   }
 
@@ -96,7 +97,9 @@ class TFrequencyTable {
   // The slot holding Key, or the empty slot where it belongs.
   int16_t& SlotOf(TColorKey Key) {
     if (FDirect) return FDirectSlots[DirectIndex(Key)];
-    return FSlots[Probe(Key)];
+    const int slot = Probe(Key);
+    if (FSlots[slot] == EmptySlot) FSlotKeys[slot] = Key;
+    return FSlots[slot];
   }
   int16_t SlotOf(TColorKey Key) const { return FDirect ? FDirectSlots[DirectIndex(Key)] : FSlots[Probe(Key)]; }
 
@@ -133,7 +136,7 @@ class TFrequencyTable {
   // channel, colours whose channel sums share factors) over the slots.
   int Probe(TColorKey Key) const {
     int slot = static_cast<int>((Key * 0x9E3779B1u) >> (32 - HashBits));
-    while (FSlots[slot] != EmptySlot && FKeys[FSlots[slot]] != Key) slot = (slot + 1) & (HashSlots - 1);
+    for (TColorKey k; (k = FSlotKeys[slot]) != Key && k != EmptyKey;) slot = (slot + 1) & (HashSlots - 1);
     return slot;
   }
 
@@ -146,6 +149,9 @@ class TFrequencyTable {
   TColorEntry FEntries[MaxEntries];
   TColorKey FKeys[MaxEntries];
   int16_t FSlots[HashSlots];
+  // Each slot's colour beside it, so a probe reads one word.
+  static constexpr TColorKey EmptyKey = ~TColorKey{0};
+  TColorKey FSlotKeys[HashSlots];
   bool FDirect = false;
   int FRedShift = 0, FGreenShift = 0, FBlueShift = 0;
   int16_t FDirectSlots[1 << DirectBits];
