@@ -8,6 +8,7 @@
 
 #include "lzw/CodePacker.h"
 #include "lzw/InterlaceRows.h"
+#include "lzw/ThreadScratch.h"
 #include "platform/classes/Stream.h"
 
 // For 8-bit pixels the string table is open addressing over 16384 slots
@@ -54,10 +55,6 @@ struct THashTable {
   }
 };
 
-THashTable& ThreadHashTable() {
-  thread_local std::unique_ptr<THashTable> table = std::make_unique<THashTable>();
-  return *table;
-}
 
 class THashedEncoder {
  public:
@@ -66,7 +63,7 @@ class THashedEncoder {
         FMinCodeSize(MinCodeSize),
         FClear(1u << MinCodeSize),
         FEnd(FClear + 1),
-        FTable(ThreadHashTable()) {
+        FTable(*FTableLease) {
     FTable.Empty();
     FLastCode = FEnd;
     FWidth = FMinCodeSize + 1;
@@ -151,6 +148,7 @@ class THashedEncoder {
   const uint32_t FMinCodeSize;
   const uint32_t FClear;
   const uint32_t FEnd;
+  TThreadScratch<THashTable> FTableLease;
   THashTable& FTable;
   uint32_t FWidth = 0;      // codes widen when the code just assigned reaches 2^width
   uint32_t FLastCode = 0;
