@@ -297,11 +297,14 @@ void TGIFFrame::ApplyGraphicControlExtensions() {
   for (const auto& Extension : *FExtensions) {
     if (Extension->Kind != ekGraphicControl) continue;
     const TGraphicControlBlock& Control = Extension->Fixed.GraphicControl;
+    // The index is kept as the file gives it, also past the end of the table.
     if ((Control.PackedFields & ControlTransparentFlag) != 0) {
       if (Control.TransparentIndex < FItem->ColorMap.Count)
         TransparentColor = ItemToColor(FItem->ColorMap.Colors[Control.TransparentIndex]);
+      SetTransparentIndex(Control.TransparentIndex);
     } else {
       TransparentColor = NoColor;
+      SetTransparentIndex(-1);
     }
     const uint16_t Interval = static_cast<uint16_t>(Control.DelayTime * 10);
     AnimateInterval = std::max(AnimateInterval, Interval);
