@@ -1,9 +1,18 @@
-// Program entry: the saver with "/S", the configuration dialog otherwise.
+// Program entry: the saver with "/S", the screen-saver daemon's display mode
+// with -root, -window-id or XSCREENSAVER_WINDOW, the configuration dialog
+// otherwise; on the X11 backend with FreeType text.
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
 #include "imaging/NotImplemented.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/MessageDialog.h"
+#include "platform/freetype/FreeTypeGlyphs.h"
 #include "platform/kernel/TaskStartup.h"
 #include "platform/user/WindowSystem.h"
+#include "platform/user/x11/X11Factory.h"
+#include "shell/DisplayMode.h"
 #include "shell/Startup.h"
 
 namespace {
@@ -18,10 +27,27 @@ void ShowNotImplemented(const std::string& Message) {
 int main(int argc, char** argv) {
   InitTask(argc, argv);
   RegisterProgramClasses();
+  SetWindowSystemFactory(platform::x11::CreateX11Backend);
+  if (std::shared_ptr<TGlyphSource> Glyphs = platform::freetype::CreateFreeTypeGlyphSource()) SetGlyphSource(Glyphs);
+
+  // The screen-saver daemon's display mode runs beside any other copy: it
+  // draws into the window it is given and takes no instance lock.
+  std::optional<TDisplayModeOptions> displayMode;
+  try {
+    displayMode = DisplayModeOptions(std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"));
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  if (displayMode) return RunDisplayMode(*displayMode);
 
   if (HasPreviousInstance()) return 0;
 
-  InitWindowSystem();
+  if (!InitWindowSystem()) {
+    std::fprintf(stderr, "plumavex: no X display can be opened (DISPLAY is \"%s\")\n",
+                 std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+    return 1;
+  }
   SetNotImplementedHandler(ShowNotImplemented);
   CreateProgramForms(ParamStr(1));
   Application->Run();

@@ -5,6 +5,7 @@
 #include "platform/controls/Edit.h"
 #include "platform/kernel/StringTable.h"
 #include "shell/CfgFrm.h"
+#include "shell/Settings.h"
 
 namespace {
 
@@ -17,11 +18,15 @@ const char* const NameTooLong = "The file name is too long to save: it has %zu b
 
 }  // namespace
 
-void TCfgFrm::LoadSettings() {
+std::string StoredGifName() {
   TIniFile settings(SettingsFileName);
+  return settings.ReadString(SettingsSection, GifKey, "");
+}
+
+void TCfgFrm::LoadSettings() {
   std::string name;
   try {
-    name = settings.ReadString(SettingsSection, GifKey, "");
+    name = StoredGifName();
   } catch (const Exception& E) {
     // A refused settings file reads as empty. The dialog reads it again at
     // each activation: the same failure is reported once.

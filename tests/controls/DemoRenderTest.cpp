@@ -12,6 +12,7 @@
 #include "platform/controls/FormLayout.h"
 #include "platform/controls/TabbedNotebook.h"
 #include "platform/user/WindowSystem.h"
+#include "platform/user/x11/X11Factory.h"
 #include "tests/support/Require.h"
 #include "tests/support/XServer.h"
 
@@ -59,7 +60,7 @@ TEST(DemoRender, ThroughTheX11Backend) {
     support::TDisplayVariable Display;
     explicit TSession(const std::string& Name) : Display(Name) {
       ShutdownWindowSystem();
-      InitWindowSystem();
+      if (auto Driver = platform::x11::CreateX11Backend()) InstallWindowSystemDriver(std::move(Driver));
     }
     ~TSession() {
       ResetApplication();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bitset>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -59,6 +60,7 @@ class TX11Backend final : public TWindowSystemDriver {
   SIZE ScreenSize() override;
 
   void CreateNativeWindow(HWND TopLevel, const TNativeWindowParams& Params) override;
+  RECT AdoptNativeWindow(HWND TopLevel, uint64_t HostWindow) override;
   void DestroyNativeWindow(HWND TopLevel) override;
   void ShowNativeWindow(HWND TopLevel, bool Visible) override;
   void SetNativeBounds(HWND TopLevel, const RECT& ClientOnScreen) override;
@@ -91,6 +93,10 @@ class TX11Backend final : public TWindowSystemDriver {
     RECT Bounds{};
     bool Mapped = false;
     bool KeyboardGrabbed = false;
+    // Another program's window we draw into: never mapped, moved, named,
+    // focused or destroyed by us. Gone once its owner destroyed it.
+    bool Hosted = false;
+    bool Gone = false;
   };
 
   Display* Dpy() const { return FConnection->Dpy(); }
@@ -108,6 +114,7 @@ class TX11Backend final : public TWindowSystemDriver {
   void HandleButton(XButtonEvent& Button, bool Down);
   void HandleFocusOut(const XFocusChangeEvent& Focus);
   void HandleConfigure(const XConfigureEvent& Configure);
+  void HandleDestroyed(const XDestroyWindowEvent& Destroyed);
 
   std::shared_ptr<TX11Connection> FConnection;
   TWindowSystemEvents* FEvents = nullptr;
@@ -156,7 +163,7 @@ TX11Backend::~TX11Backend() {
   Display* D = Dpy();
   for (auto& [Handle, Native] : FNatives) {
     if (Native.KeyboardGrabbed) XUngrabKeyboard(D, CurrentTime);
-    XDestroyWindow(D, Native.Id);
+    if (!Native.Hosted) XDestroyWindow(D, Native.Id);
   }
   if (FPointerGrab != nullptr) XUngrabPointer(D, CurrentTime);
   XFreeGC(D, FGC);
@@ -296,9 +303,46 @@ void TX11Backend::CreateNativeWindow(HWND TopLevel, const TNativeWindowParams& P
   XFlush(D);
 }
 
+RECT TX11Backend::AdoptNativeWindow(HWND TopLevel, uint64_t HostWindow) {
+  Display* D = Dpy();
+  const ::Window Id = HostWindow == HostRootWindow ? FConnection->Root() : static_cast<::Window>(HostWindow);
+  char Name[32];
+  std::snprintf(Name, sizeof Name, "0x%lx", static_cast<unsigned long>(Id));
+  XWindowAttributes Attributes{};
+  FConnection->TakeErrorCount();
+  if (static_cast<uint64_t>(Id) != HostWindow && HostWindow != HostRootWindow)
+    throw EOutOfResources(std::string("No window ") + Name + " to draw into");
+  if (!XGetWindowAttributes(D, Id, &Attributes) || FConnection->TakeErrorCount() != 0)
+    throw EOutOfResources(std::string("No window ") + Name + " to draw into");
+  // Surfaces are presented in the screen's own pixel format.
+  const Visual* Own = DefaultVisual(D, FConnection->Screen());
+  if (Attributes.depth != DefaultDepth(D, FConnection->Screen()) || Attributes.visual->red_mask != Own->red_mask ||
+      Attributes.visual->green_mask != Own->green_mask || Attributes.visual->blue_mask != Own->blue_mask)
+    throw EOutOfResources(std::string("Window ") + Name + " has pixels of another format than the screen's");
+  XSelectInput(D, Id, ExposureMask | StructureNotifyMask);
+  int X = 0, Y = 0;
+  ::Window Child = 0;
+  XTranslateCoordinates(D, Id, FConnection->Root(), 0, 0, &X, &Y, &Child);
+  XFlush(D);
+
+  TNative Native;
+  Native.Id = Id;
+  Native.Hosted = true;
+  Native.Bounds = RECT{X, Y, X + Attributes.width, Y + Attributes.height};
+  FNatives[TopLevel] = Native;
+  return Native.Bounds;
+}
+
 void TX11Backend::DestroyNativeWindow(HWND TopLevel) {
   TNative* Native = NativeOf(TopLevel);
   if (Native == nullptr) return;
+  if (Native->Hosted) {
+    // Its owner may have destroyed it already; a late error is only counted.
+    if (!Native->Gone) XSelectInput(Dpy(), Native->Id, NoEventMask);
+    XFlush(Dpy());
+    FNatives.erase(TopLevel);
+    return;
+  }
   if (Native->KeyboardGrabbed) XUngrabKeyboard(Dpy(), CurrentTime);
   if (FPointerGrab == TopLevel) {
     XUngrabPointer(Dpy(), CurrentTime);
@@ -336,6 +380,11 @@ void TX11Backend::GrabKeyboard(TNative& Native) {
 void TX11Backend::ShowNativeWindow(HWND TopLevel, bool Visible) {
   TNative* Native = NativeOf(TopLevel);
   if (Native == nullptr || Native->Mapped == Visible) return;
+  if (Native->Hosted) {
+    // The host shows and hides its window; we only start or stop drawing.
+    Native->Mapped = Visible && !Native->Gone;
+    return;
+  }
   Display* D = Dpy();
   Native->Mapped = Visible;
   if (!Visible) {
@@ -360,7 +409,7 @@ void TX11Backend::ShowNativeWindow(HWND TopLevel, bool Visible) {
 
 void TX11Backend::SetNativeBounds(HWND TopLevel, const RECT& ClientOnScreen) {
   TNative* Native = NativeOf(TopLevel);
-  if (Native == nullptr) return;
+  if (Native == nullptr || Native->Hosted) return;
   Native->Bounds = ClientOnScreen;
   SetSizeHints(*Native);
   XMoveResizeWindow(Dpy(), Native->Id, ClientOnScreen.left, ClientOnScreen.top,
@@ -371,7 +420,7 @@ void TX11Backend::SetNativeBounds(HWND TopLevel, const RECT& ClientOnScreen) {
 
 void TX11Backend::SetNativeCaption(HWND TopLevel, const std::string& Caption) {
   TNative* Native = NativeOf(TopLevel);
-  if (Native == nullptr) return;
+  if (Native == nullptr || Native->Hosted) return;
   XStoreName(Dpy(), Native->Id, Caption.c_str());
   XChangeProperty(Dpy(), Native->Id, FConnection->NET_WM_NAME, FConnection->UTF8_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(Caption.data()), static_cast<int>(Caption.size()));
@@ -379,7 +428,7 @@ void TX11Backend::SetNativeCaption(HWND TopLevel, const std::string& Caption) {
 }
 
 void TX11Backend::RaiseNativeWindow(HWND TopLevel) {
-  if (TNative* Native = NativeOf(TopLevel)) {
+  if (TNative* Native = NativeOf(TopLevel); Native != nullptr && !Native->Hosted) {
     XRaiseWindow(Dpy(), Native->Id);
     XFlush(Dpy());
   }
@@ -387,7 +436,7 @@ void TX11Backend::RaiseNativeWindow(HWND TopLevel) {
 
 void TX11Backend::FocusNativeWindow(HWND TopLevel) {
   TNative* Native = NativeOf(TopLevel);
-  if (Native == nullptr || !Native->Mapped) return;
+  if (Native == nullptr || !Native->Mapped || Native->Hosted) return;
   Display* D = Dpy();
   FFocused = Native->Id;
   const bool Managed = WindowManagerRunning();
@@ -489,7 +538,7 @@ void TX11Backend::SetPointerGrab(HWND TopLevel) {
     return;
   }
   TNative* Native = NativeOf(TopLevel);
-  if (Native == nullptr || !Native->Mapped) return;
+  if (Native == nullptr || !Native->Mapped || Native->Hosted) return;
   XGrabPointer(D, Native->Id, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                GrabModeAsync, None, FCursorHidden ? FBlankCursor : None, CurrentTime);
   FPointerGrab = TopLevel;
@@ -512,6 +561,7 @@ void TX11Backend::SetCursorPos(POINT ScreenPos) {
 void TX11Backend::SetCursorHidden(bool Hidden) {
   FCursorHidden = Hidden;
   for (auto& [Handle, Native] : FNatives) {
+    if (Native.Hosted) continue;  // the host's cursor is the host's business
     if (Hidden) {
       XDefineCursor(Dpy(), Native.Id, FBlankCursor);
     } else {
@@ -592,6 +642,9 @@ void TX11Backend::Handle(XEvent& Event) {
       break;
     case ConfigureNotify:
       if (TopLevel != nullptr) HandleConfigure(Event.xconfigure);
+      break;
+    case DestroyNotify:
+      if (TopLevel != nullptr) HandleDestroyed(Event.xdestroywindow);
       break;
     case ClientMessage:
       if (TopLevel != nullptr && Event.xclient.message_type == FConnection->WM_PROTOCOLS &&
@@ -689,6 +742,15 @@ void TX11Backend::HandleConfigure(const XConfigureEvent& Configure) {
     return;
   Native->Bounds = Bounds;
   FEvents->Configured(TopLevel, Bounds);
+}
+
+void TX11Backend::HandleDestroyed(const XDestroyWindowEvent& Destroyed) {
+  const HWND TopLevel = HandleOf(Destroyed.window);
+  TNative* Native = NativeOf(TopLevel);
+  if (Native == nullptr || !Native->Hosted || Native->Gone) return;
+  Native->Gone = true;
+  Native->Mapped = false;
+  FEvents->CloseRequested(TopLevel);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <string>
 
-#include "platform/user/x11/X11Factory.h"
+#include "platform/freetype/FreeTypeGlyphs.h"
 #include "tests/user/HeadlessFixture.h"
 
 namespace {
@@ -14,7 +14,7 @@ long CoverageSum(const TGlyphBitmap& Glyph) { return std::accumulate(Glyph.Cover
 class TFreeTypeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Source = platform::x11::CreateFreeTypeGlyphSource();
+    Source = platform::freetype::CreateFreeTypeGlyphSource();
     ASSERT_TRUE(Source) << "no font found through fontconfig (fonts-liberation2, fonts-dejavu-core)";
   }
   std::shared_ptr<TGlyphSource> Source;
@@ -103,7 +103,7 @@ TEST_F(TFreeTypeTest, CharactersBeyondAsciiHaveGlyphs) {
 using usertest::THeadlessTest;
 
 TEST_F(THeadlessTest, HeadlessTextIsDrawnWithTheFreeTypeGlyphs) {
-  ASSERT_TRUE(platform::x11::CreateFreeTypeGlyphSource()) << "no font found through fontconfig (fonts-dejavu-core)";
+  ASSERT_TRUE(platform::freetype::CreateFreeTypeGlyphSource()) << "no font found through fontconfig (fonts-dejavu-core)";
   HBITMAP Bitmap = CreateBitmap(60, 20, 1, 32, nullptr);
   HDC DC = CreateSurfaceDC(Bitmap);
   RECT All{0, 0, 60, 20};

@@ -5,6 +5,8 @@
 // Liberation Sans where installed: its Arial metrics are close to the old
 // faces, so captions fit the controls the layouts size for them ("Change" in
 // a 45-pixel button), where the wider DejaVu Sans overflows.
+#include "platform/freetype/FreeTypeGlyphs.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -20,14 +22,13 @@
 #include <string>
 
 #include "platform/gdi/BoxGlyphSource.h"
-#include "platform/user/x11/X11Factory.h"
 
 // fontconfig keeps its configuration for the life of the process and frees
 // it only in FcFini, which nothing may call while patterns are alive; the
 // leak checker of sanitizer builds is told so here, beside the one user.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
-namespace platform::x11 {
+namespace platform::freetype {
 
 namespace {
 
@@ -202,4 +203,4 @@ std::shared_ptr<TGlyphSource> CreateFreeTypeGlyphSource() {
   return Source;
 }
 
-}  // namespace platform::x11
+}  // namespace platform::freetype
