@@ -309,7 +309,6 @@ void TEdit::ScrollToCaret() {
 void TEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (Button == mbMiddle) {
-    // Fetched before the caret moves: the primary selection may be our own.
     const std::optional<std::string> primary = GetPrimarySelection();
     MoveCaret(PositionAt(X), false);
     if (primary) Paste(*primary);

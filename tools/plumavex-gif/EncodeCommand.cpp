@@ -45,6 +45,11 @@ int RunEncode(const TEncodeOptions& Options) {
     try {
       TBitmap Bitmap;
       Bitmap.LoadFromFile(Input);
+      if (Bitmap.Width() == 0 || Bitmap.Height() == 0) {
+        ReportFailure(Input, "the bitmap has no pixels (" + std::to_string(Bitmap.Width()) + " x " +
+                                 std::to_string(Bitmap.Height()) + "): skipped");
+        continue;
+      }
       TGIFFrame* Frame = Image.Frames(Image.AddFrame(&Bitmap));
       Frame->AnimateInterval = static_cast<uint16_t>(ForFrame(Options.Delays, K) * 10);
       Frame->DisposalMethod = static_cast<TDisposalMethod>(ForFrame(Options.Disposals, K));
@@ -53,6 +58,10 @@ int RunEncode(const TEncodeOptions& Options) {
       ReportFailure(Input, Error.what());
       return ExitFailure;
     }
+  }
+  if (Image.Count() == 0) {
+    ReportFailure(Options.Output, "no bitmap has pixels: nothing to write");
+    return ExitFailure;
   }
   try {
     SaveGif(Image, Options.Output);

@@ -19,7 +19,8 @@ std::string FrameFileName(const std::string& Dir, int Index) {
 }
 
 // A frame is decoded completely before its file is written, and the file is
-// written atomically, so a failing frame leaves no file behind.
+// written atomically, so a failing frame leaves no file behind. Files keep
+// their frame's number, so a skipped frame leaves a gap.
 int RunFrames(const std::string& File, const std::string& Dir) {
   TGIFImage Image;
   try {
@@ -35,6 +36,14 @@ int RunFrames(const std::string& File, const std::string& Dir) {
     return ExitFailure;
   }
   for (int Index = 0; Index < Image.Count(); ++Index) {
+    // A frame without pixels shows nothing and would make a bitmap no program reads.
+    const TGIFItem& Item = *Image.Frames(Index)->Item();
+    if (Item.Width == 0 || Item.Height == 0) {
+      ReportFailure(InputName(File), "frame " + std::to_string(Index) + " has no pixels (" +
+                                         std::to_string(Item.Width) + " x " + std::to_string(Item.Height) +
+                                         "): skipped");
+      continue;
+    }
     try {
       TMemoryStream DIB;
       Image.Frames(Index)->DecodeToDIBStream(DIB);
