@@ -5,6 +5,7 @@
 
 #include "gif/NoColor.h"
 #include "platform/classes/Exceptions.h"
+#include "platform/gdi/Gdi.h"
 
 namespace {
 
