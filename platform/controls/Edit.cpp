@@ -353,7 +353,7 @@ void TEdit::Paint() {
   RECT r{0, 0, Width(), Height()};
   DrawSunkenField(dc, r);
   FillSolid(dc, r, Enabled() ? Color() : clBtnFace);
-  TDCState state(dc);
+  TSavedDC state(dc);
   IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
   const std::string& text = Text();
   const SIZE extent = MeasureText(dc, Font(), text.empty() ? std::string(" ") : text);
