@@ -23,6 +23,7 @@
 #include "imaging/ColorReduction.h"
 #include "imaging/DibImage.h"
 #include "imaging/MedianCut.h"
+#include "imaging/QualityReduction.h"
 #include "imaging/ReductionMethods.h"
 #include "platform/classes/Bitmap.h"
 
@@ -101,7 +102,7 @@ void BM_BitmapToDIBStream(benchmark::State& State) {
 }
 BENCHMARK(BM_BitmapToDIBStream)
     ->ArgName("method")
-    ->DenseRange(rmFrequency, rmGrey)
+    ->DenseRange(rmFrequency, rmQuality)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 
@@ -131,12 +132,13 @@ void BM_MethodOnly(benchmark::State& State) {
       case rmLevels666: ReduceToLevels666(Width, Height, rows.data(), table); break;
       case rmChannelMosaic: ReduceToChannelMosaic(Width, Height, rows.data(), table); break;
       case rmGrey: ReduceToGreyLevels(Width, Height, rows.data(), table); break;
+      case rmQuality: ReduceByQuality(Width, Height, rows.data(), table, 256, false); break;
     }
     benchmark::DoNotOptimize(rows.data());
   }
   Report(State, start, peer);
 }
-BENCHMARK(BM_MethodOnly)->ArgName("method")->DenseRange(rmFrequency, rmGrey)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_MethodOnly)->ArgName("method")->DenseRange(rmFrequency, rmQuality)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Reading the bitmap out at 24 bits, which every 8-bit conversion starts with.
 void BM_Capture24(benchmark::State& State) {
