@@ -1,6 +1,9 @@
 #include "animator/FrameComposer.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "gif/DecodeBound.h"
 
 TFrameComposer::TFrameComposer() = default;
 
@@ -10,6 +13,11 @@ void TFrameComposer::Reset() {
   FValid = false;
   FShown = -1;
   FPatchRect = TRect{};
+}
+
+std::unique_ptr<TBitmap> TFrameComposer::TakeScreen() {
+  Reset();
+  return std::move(FScreen);
 }
 
 TBitmap& TFrameComposer::Compose(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor) {
@@ -40,6 +48,7 @@ void TFrameComposer::ComposeFresh(TGIFImage& Image, int Last) {
   FValid = false;
   const int Width = Image.ScreenWidth();
   const int Height = Image.ScreenHeight();
+  CheckGIFPixelBound(static_cast<uint64_t>(Width), static_cast<uint64_t>(Height));
   if (!FScreen || FScreen->Width() != Width || FScreen->Height() != Height) {
     FScreen = std::make_unique<TBitmap>();
     FScreen->SetSize(Width, Height);

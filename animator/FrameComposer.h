@@ -26,6 +26,9 @@ class TFrameComposer {
   TBitmap& Compose(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor);
   // Forgets the kept screen; the next Compose starts afresh.
   void Reset();
+  // Hands the screen of the last Compose over to the caller; the composer
+  // starts afresh next time.
+  std::unique_ptr<TBitmap> TakeScreen();
 
   // How the last Compose got its screen (for tests and benchmarks).
   enum TComposeStep : uint8_t { cpFresh, cpSame, cpNext };

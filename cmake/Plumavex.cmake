@@ -8,9 +8,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
 endif()
 
 # plumavex_library(NAME DIR [DEPS ...]): a static library of every .cpp in DIR
-# (recursively), public headers found from the repository root.
+# (not its subfolders: each is a library of its own), public headers found
+# from the repository root.
 function(plumavex_library name dir)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
@@ -33,7 +34,7 @@ function(plumavex_test name)
   endif()
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${PLUMAVEX_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARGN} pv_test_support GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     PLUMAVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PLUMAVEX_CORPUS_DIR="${PROJECT_SOURCE_DIR}/tests/corpus"

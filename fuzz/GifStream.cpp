@@ -4,8 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gif/DecodeBound.h"
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
+
+// A few million pixels reach every path of the decoder; a tighter bound
+// than the default keeps each run short.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  SetGIFPixelBound(1u << 22);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TMemoryStream Stream;

@@ -1,10 +1,28 @@
 #include "animator/TransparentDrawing.h"
+#include "gif/DecodeBound.h"
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
+#include "platform/kernel/StringTable.h"
 
 void TGIFFrame::NewBitmap() {
+  ForgetDecoded();
   FBitmap.reset();
   FBitmap = std::make_unique<TBitmap>();
+}
+
+void TGIFFrame::CountDecoded() {
+  FDecodedPixels = static_cast<uint64_t>(FBitmap->Width()) * static_cast<uint64_t>(FBitmap->Height());
+  if (FOwner != nullptr) FOwner->FKeptPixels += FDecodedPixels;
+}
+
+void TGIFFrame::ForgetDecoded() {
+  if (FOwner != nullptr) FOwner->FKeptPixels -= FDecodedPixels;
+  FDecodedPixels = 0;
+}
+
+void TGIFFrame::DropDecoded() {
+  ForgetDecoded();
+  FBitmap.reset();
 }
 
 // A bitmap left empty (never decoded, cancelled, or data without pixels)
@@ -16,9 +34,8 @@ TBitmap* TGIFFrame::GetBitmap() {
   NewBitmap();
   if (!FItem->ImageData) return FBitmap.get();
   try {
-    TMemoryStream Stream;
-    DecodeToDIBStream(Stream);
-    if (FItem->Width > 0 && FItem->Height > 0) FBitmap->LoadFromStream(Stream);
+    DecodeIntoBitmap(*FBitmap);
+    if (!FBitmap->Empty()) CountDecoded();
   } catch (const EAbort&) {
     NewBitmap();
   } catch (...) {
@@ -95,4 +112,16 @@ bool TGIFImage::Transparent() const {
   for (const auto& Frame : FFrames)
     if (Frame->TransparentColor != NoColor) return true;
   return false;
+}
+
+void TGIFImage::MakeRoomForDecoded(const TGIFFrame& Frame, uint64_t Pixels) {
+  const uint64_t Bound = GIFPixelBound();
+  if (Bound == 0) return;
+  const TGIFFrame* Current = FFrames.empty() ? nullptr : CurrentOrFirstFrame();
+  for (size_t Tried = 0; FKeptPixels + Pixels > Bound && Tried < FFrames.size(); ++Tried) {
+    if (FReleaseFrom >= FFrames.size()) FReleaseFrom = 0;
+    TGIFFrame& Other = *FFrames[FReleaseFrom++];
+    if (&Other != &Frame && &Other != Current && Other.FDecodedPixels > 0) Other.DropDecoded();
+  }
+  if (FKeptPixels + Pixels > Bound) GIFError(LoadStr(StringId::ImageTooLarge));
 }

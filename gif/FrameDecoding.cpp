@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "gif/DecodeBound.h"
 #include "lzw/LzwDecoder.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/kernel/StringTable.h"
@@ -31,7 +32,7 @@ TDIBLayout LayoutOf(const TGIFItem& Item) {
   Layout.Height = Item.Height;
   Layout.PixelOffset = FileHeaderSize + InfoHeaderSize + 4 * Layout.QuadCount;
   Layout.ImageSize = DIBRowSize(Layout.Width, Layout.BitCount) * Layout.Height;
-  if (Layout.PixelOffset + Layout.ImageSize > MaxFrameDIBBytes) GIFError("GIF image is too large to decode");
+  CheckGIFPixelBound(static_cast<uint64_t>(Layout.Width), static_cast<uint64_t>(Layout.Height));
   return Layout;
 }
 
@@ -45,6 +46,10 @@ BITMAPINFOHEADER InfoHeaderOf(const TDIBLayout& Layout) {
   Info.biCompression = BI_RGB;
   Info.biSizeImage = static_cast<uint32_t>(Layout.ImageSize);
   return Info;
+}
+
+TCodecProgress ProgressOf(TGIFImage* Owner) {
+  return Owner != nullptr ? Owner->CodecProgressHandler() : TCodecProgress{};
 }
 
 void WriteHeaders(TMemoryStream& Stream, const TDIBLayout& Layout, const BITMAPINFOHEADER& Info,
@@ -100,9 +105,8 @@ void TGIFFrame::DecodeToDIBStream(TMemoryStream& Stream) {
     TMemoryStream& Source = *FItem->ImageData;
     Source.SetPosition(0);
     try {
-      const TCodecProgress Progress =
-          FOwner != nullptr ? FOwner->CodecProgressHandler() : TCodecProgress{};
-      LZWDecode(Source, Info, Interlaced, FItem->BitsPerPixel, Stream.Memory() + Layout.PixelOffset, Progress);
+      LZWDecode(Source, Info, Interlaced, FItem->BitsPerPixel, Stream.Memory() + Layout.PixelOffset,
+                ProgressOf(FOwner));
     } catch (...) {
       Stream.SetSize(Layout.PixelOffset);
       Stream.SetPosition(Layout.PixelOffset);
@@ -110,4 +114,24 @@ void TGIFFrame::DecodeToDIBStream(TMemoryStream& Stream) {
     }
   }
   Stream.SetPosition(0);
+}
+
+// The same pixels as the DIB stream holds, decoded straight into the
+// bitmap's own rows: decoding costs the bitmap and nothing of its size more.
+// A frame without pixels is still decoded, for its errors.
+void TGIFFrame::DecodeIntoBitmap(TBitmap& Bitmap) {
+  const TDIBLayout Layout = LayoutOf(*FItem);
+  const BITMAPINFOHEADER Info = InfoHeaderOf(Layout);
+  TMemoryStream& Source = *FItem->ImageData;
+  Source.SetPosition(0);
+  if (Layout.Width == 0 || Layout.Height == 0) {
+    LZWDecode(Source, Info, Interlaced, FItem->BitsPerPixel, nullptr, ProgressOf(FOwner));
+    return;
+  }
+  if (FOwner != nullptr) FOwner->MakeRoomForDecoded(*this, static_cast<uint64_t>(Layout.Width) * Layout.Height);
+  RGBQUAD Quads[256];
+  ColorMapToQuads(FItem->ColorMap, Quads, Layout.QuadCount);
+  Bitmap.LoadIndexedPixels(Layout.Width, Layout.Height, Layout.BitCount, Quads, [&](uint8_t* Pixels) {
+    LZWDecode(Source, Info, Interlaced, FItem->BitsPerPixel, Pixels, ProgressOf(FOwner));
+  });
 }

@@ -6,11 +6,6 @@
 #include "gif/GIFImg.h"
 #include "platform/gdi/Gdi.h"
 
-// The largest DIB file image one frame may decode to. A descriptor can claim
-// 65535 x 65535 pixels in a file of a few bytes; such a frame is refused
-// before anything is allocated.
-constexpr int64_t MaxFrameDIBBytes = int64_t{512} << 20;
-
 // The DIB bit count for a colour depth: 1 gives 1; 2 to 4 give 4; 5 to 8 give 8.
 // Any other depth fails with "Wrong number of colors; must be a power of 2".
 uint8_t DIBBitCountOf(uint8_t BitsPerPixel);

@@ -277,9 +277,17 @@ class TGIFFrame : public TPersistent {
   void AssignFromGraphic(TGraphic& Source);
   TImageDescriptor ReadImageData(TGifByteReader& Reader, TMemoryStream& Dest);
   void ApplyGraphicControlExtensions();
+  // Decodes the item straight into Bitmap's rows (gif/FrameDecoding.cpp).
+  void DecodeIntoBitmap(TBitmap& Bitmap);
+  // The owner's count of kept decoded pixels follows the bitmap.
+  void CountDecoded();
+  void ForgetDecoded();
+  // Lets go of a bitmap decoded from the item; the next GetBitmap decodes again.
+  void DropDecoded();
 
   TGIFImage* FOwner = nullptr;            // not owned
   std::unique_ptr<TBitmap> FBitmap;
+  uint64_t FDecodedPixels = 0;            // of FBitmap, when decoded from the item
   TGIFItem* FItem = nullptr;              // one reference held
   std::unique_ptr<TExtensionList> FExtensions;
 };
@@ -332,6 +340,9 @@ class TGIFImage : public TGraphic {
   void UpdateScreenSize();
   // The current frame's bitmap (the first frame's when FrameIndex is out of range).
   TBitmap* GetBitmap();
+  // Pixels of the frame bitmaps kept as decoded from their items; they count
+  // against the memory bound (gif/DecodeBound.h).
+  uint64_t KeptDecodedPixels() const { return FKeptPixels; }
 
   // Replaces the content by the GIF data in the next Size bytes of Stream;
   // DecodeFirst decodes frame 0 at once. Ends with Changed.
@@ -373,6 +384,11 @@ class TGIFImage : public TGraphic {
   uint8_t ReadImage(TGifByteReader& Reader, std::unique_ptr<TExtensionList> Extensions);
   void DecodeFirstFrame();
   void TakeData(TGIFData* NewData);
+  // Before Frame decodes Pixels more: lets go of other frames' decoded
+  // bitmaps (never the current frame's, whose palette may be in use) until
+  // the kept pixels and Pixels fit the bound; "GIF image is too large to
+  // decode" when they cannot.
+  void MakeRoomForDecoded(const TGIFFrame& Frame, uint64_t Pixels);
 
   TGIFData* FData = nullptr;              // one reference held; never null after construction
   TGIFVersion FVersion = gvUnknown;
@@ -382,6 +398,8 @@ class TGIFImage : public TGraphic {
   uint16_t FScreenHeight = 0;
   TColor FBackgroundColor = NoColor;
   TGIFProgressEvent FOnProgress;
+  uint64_t FKeptPixels = 0;
+  size_t FReleaseFrom = 0;                // where the next search for a bitmap to let go starts
 };
 
 // The clipboard format number of "GIF Image", known once RegisterGIFImageUnit has run.

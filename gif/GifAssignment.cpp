@@ -94,7 +94,7 @@ void TGIFImage::AssignTo(TPersistent* Dest) {
 void TGIFFrame::Assign(TPersistent* Source) {
   if (Source == nullptr) {
     NewImage();
-    FBitmap.reset();
+    DropDecoded();
   } else if (auto* Frame = dynamic_cast<TGIFFrame*>(Source)) {
     if (Frame != this) AssignFromFrame(*Frame);
   } else if (auto* Image = dynamic_cast<TGIFImage*>(Source)) {
@@ -128,8 +128,10 @@ void TGIFFrame::AssignFromFrame(TGIFFrame& Source) {
   if (Source.FBitmap) {
     NewBitmap();
     FBitmap->Assign(Source.FBitmap.get());
+    // A copy of pixels decoded from the shared item counts as decoded too.
+    if (Source.FDecodedPixels > 0 && !FBitmap->Empty()) CountDecoded();
   } else {
-    FBitmap.reset();
+    DropDecoded();
   }
   TransparentColor = Source.TransparentColor;
   AnimateInterval = Source.AnimateInterval;

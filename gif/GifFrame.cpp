@@ -3,6 +3,7 @@
 TGIFFrame::TGIFFrame(TGIFImage* AOwner) : FOwner(AOwner) { NewImage(); }
 
 TGIFFrame::~TGIFFrame() {
+  ForgetDecoded();
   FBitmap.reset();
   FreeExtensionList(FExtensions);
   TSharedImage::Release(FItem);

@@ -31,11 +31,13 @@ void TGIFImage::NewImage() {
   FVersion = gvUnknown;
 }
 
+// First to last, each frame gone before the next; the list is let go of
+// at once, so a picture of many frames closes in time linear in their count.
 void TGIFImage::ClearFrames() {
-  while (!FFrames.empty()) {
-    FFrames.front().reset();
-    FFrames.erase(FFrames.begin());
-  }
+  std::vector<std::unique_ptr<TGIFFrame>> Closing;
+  Closing.swap(FFrames);
+  for (auto& Frame : Closing) Frame.reset();
+  FReleaseFrom = 0;
 }
 
 TGIFFrame* TGIFImage::Frames(int Index) const {

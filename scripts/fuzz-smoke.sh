@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target briefly (PLUMAVEX_FUZZ_SECONDS, default 20) under
-# the fuzz preset. Seeds come from fuzz/corpus/<target>/ when it exists; new
+# the fuzz preset. Seeds come from fuzz/corpus/<target>/ (fuzz/make-seeds.py
+# cuts most of them out of the test corpus) and, for the GIF reader, from
+# tests/corpus and tests/gif/fixtures; new
 # inputs go to a scratch folder, so the tree stays clean. Skipped when clang
 # or its fuzzer runtime is missing.
 set -euo pipefail
@@ -40,6 +42,8 @@ for target in "${targets[@]}"; do
   mkdir -p "${corpus[0]}"
   seeds="fuzz/corpus/${target#fuzz-}"
   [[ -d "$seeds" ]] && corpus+=("$seeds")
+  # The GIF reader's seeds are the test corpus and the hand-made fixtures as they are.
+  [[ "$target" == fuzz-GifStream ]] && corpus+=(tests/corpus tests/gif/fixtures)
   echo "==> $target for ${seconds}s"
   if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$scratch/" "${corpus[@]}" </dev/null >"$scratch/$target.log" 2>&1; then

@@ -26,7 +26,8 @@ class TCfgFrm : public TForm {
   void Button3Click(TObject* Sender);  // Change
   void Button5Click(TObject* Sender);  // Exit
 
-  // The settings file: read into Edit1, written from it.
+  // The settings file: read into Edit1, written from it. A name that would
+  // not read back whole is refused, not cut.
   void LoadSettings();
   void SaveSettings();
 
@@ -46,6 +47,8 @@ class TCfgFrm : public TForm {
  private:
   template <class T>
   T* Find(const char* Name);
+
+  std::string FReportedSettingsFailure;
 };
 
 extern TCfgFrm* CfgFrm;

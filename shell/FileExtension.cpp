@@ -9,3 +9,9 @@ std::string FileExtensionKey(const std::string& FileName) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return key;
 }
+
+bool IsLoadableGifName(const std::string& FileName) {
+  // Anything of 5 characters or fewer cannot hold a name and the extension.
+  constexpr size_t ShortestLoadableName = 6;
+  return FileName.size() >= ShortestLoadableName && FileExtensionKey(FileName) == GifExtensionKey;
+}

@@ -1,16 +1,19 @@
-// Program entry: the saver with "/S", the configuration dialog otherwise.
-#include "animator/GIFCtrl.h"
-#include "gif/GIFImg.h"
+// Program entry: the saver with "/S", the screen-saver daemon's display mode
+// with -root, -window-id or XSCREENSAVER_WINDOW, the configuration dialog
+// otherwise; on the X11 backend with FreeType text.
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
 #include "imaging/NotImplemented.h"
 #include "platform/controls/Application.h"
-#include "platform/controls/ControlClasses.h"
 #include "platform/controls/MessageDialog.h"
+#include "platform/freetype/FreeTypeGlyphs.h"
 #include "platform/kernel/TaskStartup.h"
-#include "platform/pack/FrameTimer.h"
 #include "platform/user/WindowSystem.h"
-#include "shell/CfgFrm.h"
-#include "shell/SaverMode.h"
-#include "shell/ScrnFrm.h"
+#include "platform/user/x11/X11Factory.h"
+#include "shell/DisplayMode.h"
+#include "shell/Startup.h"
 
 namespace {
 
@@ -23,22 +26,30 @@ void ShowNotImplemented(const std::string& Message) {
 
 int main(int argc, char** argv) {
   InitTask(argc, argv);
-  RegisterGIFImageUnit();
-  RegisterControlClasses();
-  RegisterFrameTimerClass();
-  RegisterGIFAnimatorClass();
+  RegisterProgramClasses();
+  SetWindowSystemFactory(platform::x11::CreateX11Backend);
+  if (std::shared_ptr<TGlyphSource> Glyphs = platform::freetype::CreateFreeTypeGlyphSource()) SetGlyphSource(Glyphs);
+
+  // The screen-saver daemon's display mode runs beside any other copy: it
+  // draws into the window it is given and takes no instance lock.
+  std::optional<TDisplayModeOptions> displayMode;
+  try {
+    displayMode = DisplayModeOptions(std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"));
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  if (displayMode) return RunDisplayMode(*displayMode);
 
   if (HasPreviousInstance()) return 0;
 
-  InitWindowSystem();
-  SetNotImplementedHandler(ShowNotImplemented);
-  if (IsSaverParameter(ParamStr(1))) {
-    Application->CreateForm(ScrnFrm);
-    Application->CreateForm(CfgFrm);
-  } else {
-    Application->CreateForm(CfgFrm);
-    Application->CreateForm(ScrnFrm);
+  if (!InitWindowSystem()) {
+    std::fprintf(stderr, "plumavex: no X display can be opened (DISPLAY is \"%s\")\n",
+                 std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+    return 1;
   }
+  SetNotImplementedHandler(ShowNotImplemented);
+  CreateProgramForms(ParamStr(1));
   Application->Run();
   Application->DestroyForms();
   ShutdownWindowSystem();

@@ -18,10 +18,6 @@ namespace {
 // Moves beyond this many pixels along either axis end the saver.
 constexpr int32_t MouseMoveLimit = 200;
 
-// The shortest name the saver loads: anything of 5 characters or fewer
-// cannot hold a directory, a name and the extension.
-constexpr size_t ShortestLoadableName = 6;
-
 }  // namespace
 
 TScrnFrm::TScrnFrm(TComponent* AOwner) : TForm(AOwner) {
@@ -45,7 +41,7 @@ void TScrnFrm::FormShow(TObject*) {
   SetWindowState(wsMaximized);
 
   const std::string name = CfgFrm->Edit1->Text();
-  if (name.size() < ShortestLoadableName || FileExtensionKey(name) != GifExtensionKey) return;
+  if (!IsLoadableGifName(name)) return;
   GifScr->Image()->LoadFromFile(name);
   GifScr->SetAnimate(true);
   CenterGifScr();

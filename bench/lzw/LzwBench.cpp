@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "BenchInputs.h"
-#include "Giflib.h"
-#include "GiflibEncode.h"
+#include "tests/support/Giflib.h"
 #include "lzw/LzwDecoder.h"
 #include "lzw/LzwEncoder.h"
 #include "platform/classes/Stream.h"
@@ -95,8 +94,8 @@ void DecodeOurs(benchmark::State& State, TPrepared* P) {
 
 void DecodeGiflib(benchmark::State& State, TPrepared* P) {
   for (auto _ : State) {
-    auto frames = lzwtest::GiflibDecode(P->Input.File);
-    if (!frames) State.SkipWithError("giflib refused the file");
+    auto frames = support::DecodeWithGifLib(P->Input.File);
+    if (!frames.Ok) State.SkipWithError("giflib refused the file");
     benchmark::DoNotOptimize(frames);
   }
   SetPixelRate(State, P->Input.Pixels);
@@ -126,7 +125,7 @@ void EncodeGiflib(benchmark::State& State, TPrepared* P) {
   for (auto _ : State) {
     bytes = 0;
     for (const TFrameData& f : P->Frames)
-      bytes += GiflibEncodeFrame(f.Rows, f.Header8.biWidth, f.Header8.biHeight).size() - GiflibFraming;
+      bytes += support::EncodeWithGifLib(f.Rows, f.Header8.biWidth, f.Header8.biHeight).size() - GiflibFraming;
   }
   P->GiflibEncodedBytes = bytes;
   State.counters["bytes"] = static_cast<double>(bytes);

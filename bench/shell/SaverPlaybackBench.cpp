@@ -9,7 +9,7 @@
 //
 //   bench-saver [SECONDS]     (default 8 seconds of playback each)
 // Our own header first: Xlib defines Status, None and more as macros.
-#include "tests/shell/XSession.h"
+#include "tests/support/XServer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,7 +26,7 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using namespace shelltest;
+using namespace support;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -97,13 +97,13 @@ struct TPlayback {
   double ServerCpu = 0;
 };
 
-TPlayback MeasurePlayback(const TXServer& Server, pid_t Player, const std::string& WindowPattern,
+TPlayback MeasurePlayback(const TXvfbServer& Server, pid_t Player, const std::string& WindowPattern,
                           double Seconds) {
   TPlayback result;
   const std::string window = WaitForWindow(Server, WindowPattern, 10s);
   if (window.empty()) return result;
   std::this_thread::sleep_for(2s);  // every frame decoded and cached once
-  TDamageCounter counter(Server.Display(), std::stoul(window));
+  TDamageCounter counter(Server.DisplayName(), std::stoul(window));
   const double player0 = CpuSeconds(Player);
   const double server0 = CpuSeconds(Server.Pid());
   result.Frames = counter.CountFrames(std::chrono::milliseconds(static_cast<int>(Seconds * 1000)));
@@ -114,15 +114,16 @@ TPlayback MeasurePlayback(const TXServer& Server, pid_t Player, const std::strin
 
 // Milliseconds from start until the picture's area of the screen, Width x
 // Height centred, is not all black.
-double TimeToFirstFrame(const TXServer& Server, const std::string& GifFile, int Width, int Height,
+double TimeToFirstFrame(const TXvfbServer& Server, const std::string& GifFile, int Width, int Height,
                         const fs::path& Scratch) {
   std::ofstream(Scratch / "config" / "plumavex.INI") << "[Config]\nGif=" << GifFile << "\n";
-  Display* display = XOpenDisplay(Server.Display().c_str());
+  Display* display = XOpenDisplay(Server.DisplayName().c_str());
   const int left = Server.Width() / 2 - Width / 2, top = Server.Height() / 2 - Height / 2;
   const auto start = Clock::now();
-  TProgram saver(Server, {PLUMAVEX_PROGRAM, "/S"},
-                 {{"XDG_CONFIG_HOME", (Scratch / "config").string()},
-                  {"PLUMAVEX_INSTANCE_LOCK", (Scratch / "lock").string()}});
+  const auto saver = Server.Start({PLUMAVEX_PROGRAM, "/S"},
+                                  {-1,
+                                   {{"XDG_CONFIG_HOME", (Scratch / "config").string()},
+                                    {"PLUMAVEX_INSTANCE_LOCK", (Scratch / "lock").string()}}});
   double elapsed = -1;
   while (Clock::now() - start < 10s && elapsed < 0) {
     XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, Width, Height, AllPlanes, ZPixmap);
@@ -137,7 +138,7 @@ double TimeToFirstFrame(const TXServer& Server, const std::string& GifFile, int 
   }
   XCloseDisplay(display);
   Server.Run("xdotool key space");
-  saver.WaitForExit(3s);
+  saver->Wait(3s);
   return elapsed;
 }
 
@@ -157,7 +158,7 @@ int main(int argc, char** argv) {
   fs::create_directories(scratch / "config");
 
   {
-    TXServer server(1280, 1024);
+    TXvfbServer server(1280, 1024);
     if (!server.Running()) return std::fprintf(stderr, "bench-saver: Xvfb did not start\n"), 1;
     std::printf("time to first frame, built-in animation:        %.0f ms\n", TimeToFirstFrame(server, "", 68, 97, scratch));
     const std::string largest = std::string(PLUMAVEX_CORPUS_DIR) + "/real/gifplayer-muybridge.gif";
@@ -166,26 +167,28 @@ int main(int argc, char** argv) {
 
   // 30 full-screen frames of photographic noise, 40 ms each.
   const fs::path animation = scratch / "hd-30.gif";
-  if (RunCommand("cd '" + scratch.string() + "' && convert -size 1920x1080 plasma:fractal -seed 7 -colors 256 base.png && "
+  if (RunShell("cd '" + scratch.string() + "' && convert -size 1920x1080 plasma:fractal -seed 7 -colors 256 base.png && "
                  "for i in $(seq 0 29); do convert base.png -roll +$((i*64))+$((i*24)) -colors 256 f$(printf %02d $i).gif; done && "
                  "convert -delay 4 f*.gif -loop 0 hd-30.gif").ExitStatus != 0)
     return std::fprintf(stderr, "bench-saver: ImageMagick could not make the animation\n"), 1;
 
-  TXServer server(1920, 1080);
+  TXvfbServer server(1920, 1080);
   std::ofstream(scratch / "config" / "plumavex.INI") << "[Config]\nGif=" << animation.string() << "\n";
   TPlayback ours;
   {
-    TProgram saver(server, {PLUMAVEX_PROGRAM, "/S"},
-                   {{"XDG_CONFIG_HOME", (scratch / "config").string()},
-                    {"PLUMAVEX_INSTANCE_LOCK", (scratch / "lock").string()}});
-    ours = MeasurePlayback(server, saver.Pid(), "^ScrnFrm$", seconds);
+    const auto saver = server.Start({PLUMAVEX_PROGRAM, "/S"},
+                                    {-1,
+                                     {{"XDG_CONFIG_HOME", (scratch / "config").string()},
+                                      {"PLUMAVEX_INSTANCE_LOCK", (scratch / "lock").string()}}});
+    ours = MeasurePlayback(server, saver->Pid(), "^ScrnFrm$", seconds);
     server.Run("xdotool key space");
-    saver.WaitForExit(3s);
+    saver->Wait(3s);
   }
   TPlayback peer;
   {
-    TProgram gifview(server, {"gifview", "-a", "--memory-limit", "4000", "-g", "+0+0", "--name", "peer", animation.string()}, {});
-    peer = MeasurePlayback(server, gifview.Pid(), "gifview", seconds);
+    const auto gifview =
+        server.Start({"gifview", "-a", "--memory-limit", "4000", "-g", "+0+0", "--name", "peer", animation.string()});
+    peer = MeasurePlayback(server, gifview->Pid(), "gifview", seconds);
   }
   Report("plumavex", ours, seconds);
   Report("gifview", peer, seconds);

@@ -13,7 +13,7 @@
 #include "platform/user/WindowSystem.h"
 #include "platform/user/headless/HeadlessBackend.h"
 #include "platform/user/x11/X11Factory.h"
-#include "tests/user/ChildProcess.h"
+#include "tests/support/XServer.h"
 
 namespace {
 
@@ -38,11 +38,11 @@ void XSyncForBench() {
 }
 
 void FullScreenPresent(benchmark::State& State) {
-  if (!usertest::ProgramInstalled("Xvfb")) {
+  if (!support::ProgramInstalled("Xvfb")) {
     State.SkipWithError("Xvfb is not installed");
     return;
   }
-  usertest::TXvfbServer Server(Width, Height);
+  support::TXvfbServer Server(Width, Height);
   setenv("DISPLAY", Server.DisplayName().c_str(), 1);
   auto Driver = platform::x11::CreateX11Backend();
   if (!Driver) {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/writer/GiflibWriter.h"
+#include "tests/support/Giflib.h"
 #include "gif/GIFImg.h"
 #include "imaging/ColorReduction.h"
 
@@ -62,7 +62,7 @@ TBitmap& Photo8() {
 // The same pixels for giflib: planes of the photograph, and the 8-bit frame.
 struct TPeerInput {
   std::vector<uint8_t> Red, Green, Blue;
-  TGiflibFrame Indexed;
+  support::TPeerImage Indexed;
 };
 
 const TPeerInput& PeerInput() {
@@ -82,9 +82,8 @@ const TPeerInput& PeerInput() {
       }
     const std::vector<uint8_t> dib = Photo8().SaveToBytes();
     std::memcpy(&offset, dib.data() + 10, 4);
-    in.Indexed = {Width, Height, std::vector<uint8_t>(pixels), std::vector<uint8_t>(256 * 3)};
-    for (int i = 0; i < 256; ++i)
-      for (int c = 0; c < 3; ++c) in.Indexed.Colors[3 * i + c] = dib[54 + 4 * i + 2 - c];
+    in.Indexed = {Width, Height, std::vector<uint8_t>(pixels), {}};
+    for (int i = 0; i < 256; ++i) in.Indexed.Colors.push_back({dib[54 + 4 * i + 2], dib[54 + 4 * i + 1], dib[54 + 4 * i]});
     const size_t rowBytes8 = (Width + 3) / 4 * 4;
     for (int y = 0; y < Height; ++y)
       std::memcpy(in.Indexed.Indices.data() + static_cast<size_t>(y) * Width,
@@ -106,7 +105,7 @@ void BM_GiflibQuantizeAndEncode(benchmark::State& State) {
   const TPeerInput& in = PeerInput();
   size_t size = 0;
   const auto start = TClock::now();
-  for (auto _ : State) size = GiflibEncode(GiflibQuantize(Width, Height, in.Red, in.Green, in.Blue)).size();
+  for (auto _ : State) size = support::EncodeWithGifLib(support::QuantizeWithGifLib(Width, Height, in.Red, in.Green, in.Blue)).size();
   GiflibQuantizeRate = Rate(State, start);
   State.counters["MP/s"] = GiflibQuantizeRate;
   State.counters["bytes"] = static_cast<double>(size);
@@ -117,7 +116,7 @@ void BM_GiflibEncode8Bit(benchmark::State& State) {
   const TPeerInput& in = PeerInput();
   size_t size = 0;
   const auto start = TClock::now();
-  for (auto _ : State) size = GiflibEncode(in.Indexed).size();
+  for (auto _ : State) size = support::EncodeWithGifLib(in.Indexed).size();
   GiflibEncodeRate = Rate(State, start);
   State.counters["MP/s"] = GiflibEncodeRate;
   State.counters["bytes"] = static_cast<double>(size);

@@ -166,6 +166,15 @@ void TBitmap::LoadFromClipboardFormat(uint32_t Format, const std::vector<uint8_t
   Changed();
 }
 
+void TBitmap::LoadIndexedPixels(int AWidth, int AHeight, int BitCount, const RGBQUAD* Colors,
+                                const std::function<void(uint8_t* Pixels)>& FillRows) {
+  uint8_t* pixels = nullptr;
+  std::unique_ptr<TBitmapImage> image = TBitmapImage::Indexed(AWidth, AHeight, BitCount, Colors, pixels);
+  FillRows(pixels);
+  TakeLoaded(std::move(image));
+  Changed();
+}
+
 void TBitmap::SaveToClipboardFormat(uint32_t& Format, std::vector<uint8_t>& Data, HPALETTE& APalette) {
   Format = StandardBitmapFormat;
   Data = SaveToBytes();

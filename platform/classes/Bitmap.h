@@ -7,6 +7,7 @@
 // compatible with the display (32 bits). Saving writes the bitmap at its own
 // depth: 1, 4 or 8 bits with the full table, 24 or 32 bits.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,15 @@ class TBitmap : public TGraphic {
   // (still owned by the bitmap).
   void SaveToClipboardFormat(uint32_t& Format, std::vector<uint8_t>& Data,
                              HPALETTE& APalette) override;
+
+  // Becomes a bottom-up DIB of Width x Height at BitCount 1, 4 or 8 with
+  // the 2^BitCount entries of Colors as its table and palette, whose rows
+  // FillRows writes in place, bottom row first, each padded to 4 bytes and
+  // zero on entry. No copy of the pixels is made. A failure of FillRows (or
+  // EOutOfResources when no such bitmap can be made) leaves the bitmap as it
+  // was.
+  void LoadIndexedPixels(int AWidth, int AHeight, int BitCount, const RGBQUAD* Colors,
+                         const std::function<void(uint8_t* Pixels)>& FillRows);
 
   // The raster-layer bitmap, owned by this object; null when empty.
   HBITMAP Handle() const;

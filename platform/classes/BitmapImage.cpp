@@ -23,7 +23,8 @@ struct TInfoWithTable {
   BITMAPINFO* Info() { return reinterpret_cast<BITMAPINFO*>(this); }
 };
 
-HBITMAP CreateDibOfFormat(int Width, int Height, int BitsPixel, const RGBQUAD* Colors, int ColorCount) {
+HBITMAP CreateDibOfFormat(int Width, int Height, int BitsPixel, const RGBQUAD* Colors, int ColorCount,
+                          void** Bits = nullptr) {
   TInfoWithTable info;
   info.Header.biSize = sizeof(BITMAPINFOHEADER);
   info.Header.biWidth = Width;
@@ -37,7 +38,9 @@ HBITMAP CreateDibOfFormat(int Width, int Height, int BitsPixel, const RGBQUAD* C
   }
   const TDisplayDC display;
   void* bits = nullptr;
-  return Checked(CreateDIBSection(display.Get(), info.Info(), DIB_RGB_COLORS, &bits));
+  HBITMAP bitmap = Checked(CreateDIBSection(display.Get(), info.Info(), DIB_RGB_COLORS, &bits));
+  if (Bits != nullptr) *Bits = bits;
+  return bitmap;
 }
 
 uint32_t GetIndex(const uint8_t* Row, int X, int Bits) {
@@ -109,6 +112,15 @@ std::unique_ptr<TBitmapImage> TBitmapImage::FromFile(const TBitmapFileView& File
   }
   TGdiHandle<HPALETTE> palette;
   if (File.BitsPixel <= 8) palette.Reset(PaletteFromColors(File.Colors.data(), File.UsedColors > 0 ? File.UsedColors : 1));
+  return std::make_unique<TBitmapImage>(std::move(bitmap), std::move(palette));
+}
+
+std::unique_ptr<TBitmapImage> TBitmapImage::Indexed(int Width, int Height, int BitCount, const RGBQUAD* Colors,
+                                                    uint8_t*& Pixels) {
+  void* bits = nullptr;
+  TGdiHandle<HBITMAP> bitmap(CreateDibOfFormat(Width, Height, BitCount, Colors, 1 << BitCount, &bits));
+  Pixels = static_cast<uint8_t*>(bits);
+  TGdiHandle<HPALETTE> palette(PaletteFromColors(Colors, 1 << BitCount));
   return std::make_unique<TBitmapImage>(std::move(bitmap), std::move(palette));
 }
 

@@ -13,6 +13,11 @@ class TBitmapImage {
 
   // A bitmap of the file's depth and colour table, holding its pixels.
   static std::unique_ptr<TBitmapImage> FromFile(const TBitmapFileView& File);
+  // A bottom-up DIB of BitCount 1, 4 or 8 with the 2^BitCount entries of
+  // Colors as its table and palette; Pixels receives its zeroed rows, bottom
+  // row first.
+  static std::unique_ptr<TBitmapImage> Indexed(int Width, int Height, int BitCount, const RGBQUAD* Colors,
+                                               uint8_t*& Pixels);
   // A device bitmap compatible with the display (32 bits), black.
   static std::unique_ptr<TBitmapImage> Device(int Width, int Height);
   // A device monochrome bitmap, black.

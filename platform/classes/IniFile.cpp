@@ -22,9 +22,14 @@ std::string_view AsBuffer(const std::string& S, size_t Limit) {
 
 std::string TIniFile::ReadString(const std::string& Section, const std::string& Key, const std::string& Default) {
   char buffer[ValueBufferSize];
+  TProfileFileState state = pfMissing;
   const int length = GetPrivateProfileString(AsBuffer(Section, NameLimit), AsBuffer(Key, NameLimit),
                                              AsBuffer(Default, DefaultLimit), buffer, ValueBufferSize,
-                                             AsBuffer(FFileName, std::string::npos));
+                                             AsBuffer(FFileName, std::string::npos), &state);
+  const std::string path = ProfileFilePath(AsBuffer(FFileName, std::string::npos));
+  if (state == pfNotAFile || state == pfUnreadable)
+    throw EFOpenError(FormatText(PlatformText::SFOpenError, path.c_str()));
+  if (state == pfTooLarge) throw Exception(FormatText(PlatformText::SProfileTooLarge, path.c_str()));
   return std::string(buffer, ::strnlen(buffer, static_cast<size_t>(length)));
 }
 

@@ -140,10 +140,16 @@ TFileStream::TFileStream(const std::string& FileName, unsigned Mode) : FFileName
     return;
   }
   const int access = (Mode & 3) == fmOpenWrite ? O_WRONLY : (Mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
-  FHandle = ::open(FileName.c_str(), access | O_CLOEXEC);
+  // A FIFO opened without O_NONBLOCK waits for its other end. Reading takes
+  // only a regular file; writing also takes a device (/dev/null), never a
+  // directory.
+  FHandle = ::open(FileName.c_str(), access | O_NONBLOCK | O_CLOEXEC);
   if (FHandle >= 0) {
     struct stat info;
-    if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
+    const bool taken = ::fstat(FHandle, &info) == 0 &&
+                       (S_ISREG(info.st_mode) || (access != O_RDONLY && !S_ISDIR(info.st_mode)));
+    const int flags = taken ? ::fcntl(FHandle, F_GETFL) : -1;
+    if (flags < 0 || ::fcntl(FHandle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
       ::close(FHandle);
       FHandle = -1;
     }

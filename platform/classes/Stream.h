@@ -67,7 +67,10 @@ enum TFileMode : unsigned {
 };
 
 // A stream over a real file. fmCreate creates or truncates; the others open an
-// existing file ("Cannot open file %s" / "Cannot create file %s" otherwise).
+// existing file without waiting. Reading takes only a regular file: a
+// directory, FIFO or device raises "Cannot open file %s" as a missing file
+// does; writing refuses a directory ("Cannot create file %s" when fmCreate
+// fails).
 class TFileStream : public TStream {
  public:
   TFileStream(const std::string& FileName, unsigned Mode);

@@ -85,6 +85,10 @@ void TApplication::ProcessMessage(TMsg& Msg) {
 
 void TApplication::HandleException(const std::exception& E) {
   if (dynamic_cast<const EAbort*>(&E) != nullptr) return;
+  if (FOnException) {
+    FOnException(E);
+    return;
+  }
   ShowException(E);
 }
 

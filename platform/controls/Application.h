@@ -12,6 +12,8 @@
 using TMessageEvent = std::function<void(TMsg& Msg, bool& Handled)>;
 // Runs when a modal form starts its loop (tests close boxes through it).
 using TModalEvent = std::function<void(TForm& Form)>;
+// Reports an exception in place of the standard error box.
+using TExceptionEvent = std::function<void(const std::exception& E)>;
 
 class TApplication : public TComponent {
  public:
@@ -46,7 +48,8 @@ class TApplication : public TComponent {
   // Handles one message already taken from the queue, hook and all.
   void ProcessMessage(TMsg& Msg);
 
-  // Shows the error box with the exception's message; EAbort is silent.
+  // Shows the error box with the exception's message, or hands the exception
+  // to OnException when that is set; EAbort is silent.
   void HandleException(const std::exception& E);
   void ShowException(const std::exception& E);
   // Runs Action and reports an exception it raises; never throws.
@@ -54,6 +57,8 @@ class TApplication : public TComponent {
 
   const TMessageEvent& OnMessage() const { return FOnMessage; }
   void SetOnMessage(TMessageEvent Value) { FOnMessage = std::move(Value); }
+  const TExceptionEvent& OnException() const { return FOnException; }
+  void SetOnException(TExceptionEvent Value) { FOnException = std::move(Value); }
   const std::string& Title() const { return FTitle; }
   void SetTitle(const std::string& Value) { FTitle = Value; }
 
@@ -90,6 +95,7 @@ class TApplication : public TComponent {
   std::vector<TForm*> FActivationOrder;  // most recently active last
   bool FTerminated = false;
   TMessageEvent FOnMessage;
+  TExceptionEvent FOnException;
   std::string FTitle = "Error";
   std::vector<std::string> FShownMessages;
   TModalEvent FOnModalBegin;

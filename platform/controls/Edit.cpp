@@ -1,6 +1,9 @@
 #include "platform/controls/Edit.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/controls/DrawingTools.h"
 #include "platform/user/WindowSystem.h"
@@ -11,6 +14,23 @@ constexpr int BorderWidth = 2;  // the sunken frame
 constexpr int TextMargin = 2;
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// What a double click takes as one word: a run of letters and digits (any
+// character beyond ASCII counts as a letter), a run of blanks, or a run of
+// other signs, so "/home/me/cat.gif" has the words "home", "me", "cat", "gif".
+enum TCharClass { ccBlank, ccWord, ccSign };
+
+TCharClass ClassOf(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u == ' ' || u == '\t') return ccBlank;
+  if (u >= 0x80 || u == '_' || (u >= '0' && u <= '9') || ((u | 0x20) >= 'a' && (u | 0x20) <= 'z')) return ccWord;
+  return ccSign;
+}
+
+// A paste into one line takes the text up to its first line break.
+std::string FirstLine(const std::string& Text) {
+  return Text.substr(0, Text.find_first_of(std::string_view("\r\n\0", 3)));
+}
 
 std::string Utf8Of(uint32_t Code) {
   std::string out;
@@ -127,6 +147,65 @@ void TEdit::DeleteSelectionOr(int From, int To) {
   SetSelText("");
 }
 
+void TEdit::CopyToClipboard() {
+  if (SelLength() == 0) return;
+  const std::string text = SelText();
+  if (!OpenClipboard(Handle())) return;
+  EmptyClipboard();
+  SetClipboardData(CF_TEXT, std::vector<uint8_t>(text.begin(), text.end()));
+  CloseClipboard();
+}
+
+void TEdit::CutToClipboard() {
+  CopyToClipboard();
+  if (!FReadOnly && SelLength() > 0) SetSelText("");
+}
+
+void TEdit::PasteFromClipboard() {
+  const std::optional<std::vector<uint8_t>> data = GetClipboardData(CF_TEXT);
+  if (data) Paste(std::string(data->begin(), data->end()));
+}
+
+void TEdit::Paste(const std::string& Text) { InsertTyped(FirstLine(Text)); }
+
+void TEdit::SelectWordAt(int Position) {
+  const std::string& text = Text();
+  const int size = static_cast<int>(text.size());
+  if (size == 0) return;
+  // The character after the position, or before it at the end.
+  const int at = Position < size ? Position : PreviousPosition(size);
+  const TCharClass kind = ClassOf(text[static_cast<size_t>(at)]);
+  int low = at;
+  while (low > 0 && ClassOf(text[static_cast<size_t>(PreviousPosition(low))]) == kind) low = PreviousPosition(low);
+  int high = NextPosition(at);
+  while (high < size && ClassOf(text[static_cast<size_t>(high)]) == kind) high = NextPosition(high);
+  FAnchor = low;
+  MoveCaret(high, true);
+}
+
+void TEdit::OfferSelection() {
+  if (SelLength() > 0) SetPrimarySelection(SelText());
+}
+
+bool TEdit::ClipboardKey(uint16_t Key, TShiftState Shift) {
+  if (Shift & ssAlt) return false;
+  const bool control = (Shift & ssCtrl) != 0;
+  const bool shift = (Shift & ssShift) != 0;
+  if ((control && Key == 'C') || (control && !shift && Key == VK_INSERT)) {
+    CopyToClipboard();
+  } else if ((control && Key == 'X') || (shift && !control && Key == VK_DELETE)) {
+    CutToClipboard();
+  } else if ((control && Key == 'V') || (shift && !control && Key == VK_INSERT)) {
+    PasteFromClipboard();
+  } else if (control && Key == 'A') {
+    SelectAll();
+    OfferSelection();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void TEdit::MoveCaret(int Position, bool Extend) {
   FCaret = std::clamp(Position, 0, static_cast<int>(Text().size()));
   if (!Extend) FAnchor = FCaret;
@@ -161,6 +240,7 @@ bool TEdit::WantsKey(uint16_t Key) const {
 
 void TEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
+  if (ClipboardKey(Key, Shift)) return;
   const bool extend = (Shift & ssShift) != 0;
   switch (Key) {
     case VK_BACK: DeleteSelectionOr(PreviousPosition(FCaret), FCaret); break;
@@ -183,8 +263,9 @@ void TEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
     case VK_UP: MoveCaret(0, extend); break;
     case VK_END:
     case VK_DOWN: MoveCaret(static_cast<int>(Text().size()), extend); break;
-    default: break;
+    default: return;
   }
+  if (extend && Key != VK_BACK && Key != VK_DELETE) OfferSelection();
 }
 
 void TEdit::KeyPress(char& Key) {
@@ -227,7 +308,20 @@ void TEdit::ScrollToCaret() {
 
 void TEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button == mbMiddle) {
+    // Fetched before the caret moves: the primary selection may be our own.
+    const std::optional<std::string> primary = GetPrimarySelection();
+    MoveCaret(PositionAt(X), false);
+    if (primary) Paste(*primary);
+    return;
+  }
   if (Button != mbLeft) return;
+  if (Shift & ssDouble) {
+    FSelecting = false;
+    SelectWordAt(PositionAt(X));
+    OfferSelection();
+    return;
+  }
   MoveCaret(PositionAt(X), (Shift & ssShift) != 0);
   FSelecting = true;
 }
@@ -238,7 +332,10 @@ void TEdit::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (Button == mbLeft) FSelecting = false;
+  if (Button == mbLeft && FSelecting) {
+    FSelecting = false;
+    OfferSelection();
+  }
   TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 

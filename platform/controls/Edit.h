@@ -1,7 +1,14 @@
 #pragma once
 // TEdit: one line of text with a caret and a selection. OnChange runs for
 // every change of the text, typed or set; setting the text to what it already
-// is changes nothing.
+// is changes nothing, and a paste or a cut is one change.
+//
+// The clipboard: Ctrl+C and Ctrl+Insert copy the selection, Ctrl+X and
+// Shift+Delete cut it, Ctrl+V and Shift+Insert paste over it. As on X, text
+// that the user selects (dragging, a double click on a word, Shift with the
+// caret keys, Ctrl+A) becomes the primary selection, and a middle click
+// pastes the primary selection where it points. A paste takes the text's
+// first line only.
 #include <string>
 
 #include "platform/controls/CustomControl.h"
@@ -21,6 +28,9 @@ class TEdit : public TCustomControl {
   void SelectAll();
   // Replaces the selection (or inserts at the caret).
   void SetSelText(const std::string& Value);
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard();
   int CaretPos() const { return FCaret; }
   int MaxLength() const { return FMaxLength; }
   void SetMaxLength(int Value) { FMaxLength = Value; }
@@ -47,6 +57,10 @@ class TEdit : public TCustomControl {
   bool WantsKey(uint16_t Key) const override;
 
  private:
+  bool ClipboardKey(uint16_t Key, TShiftState Shift);
+  void Paste(const std::string& Text);
+  void SelectWordAt(int Position);
+  void OfferSelection();  // as the primary selection
   void ReplaceText(const std::string& NewText, int Caret);
   void InsertTyped(const std::string& Typed);
   void DeleteSelectionOr(int From, int To);

@@ -75,7 +75,12 @@ void TForm::CreateHandle() {
   params.Proc = [this](TMsg& Msg) { return WindowProc(Msg); };
   params.Owner = this;
   params.DoubleClicks = true;
+  params.HostWindow = FHostWindow;
   FHandle = CreateWindow(params);
+  if (FHostWindow != 0) {
+    TMsg placed{};
+    WindowResized(placed);
+  }
 }
 
 void TForm::DestroyHandle() {

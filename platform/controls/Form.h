@@ -76,6 +76,13 @@ class TForm : public TWinControl {
   bool KeyPreview() const { return FKeyPreview; }
   void SetKeyPreview(bool Value) { FKeyPreview = Value; }
 
+  // A native window of another program (or HostRootWindow) for the form to
+  // draw into instead of a window of its own; 0 for its own. Set before the
+  // form's window exists. The form then takes the host window's place and
+  // size, and follows them.
+  uint64_t HostWindow() const { return FHostWindow; }
+  void SetHostWindow(uint64_t Value) { FHostWindow = Value; }
+
   HWND Handle() override;
   bool HandleAllocated() const override { return FHandle != nullptr; }
   // The window procedure: routes the window system's messages.
@@ -141,6 +148,7 @@ class TForm : public TWinControl {
   void RepaintControl(TControl* Control);
 
   HWND FHandle = nullptr;
+  uint64_t FHostWindow = 0;
   std::unique_ptr<TControlCanvas> FCanvas;
   TEventHandlers FHandlers;
   TWindowState FWindowState = wsNormal;

@@ -47,20 +47,40 @@ bool MakeDirectories(const std::string& Path) {
   return ::mkdir(Path.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-enum TReadOutcome { roRead, roMissing, roFailed };
-
-TReadOutcome ReadWholeFile(const std::string& Path, std::string& Text) {
-  TFileDescriptor file(::open(Path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.IsOpen()) return errno == ENOENT ? roMissing : roFailed;
+TProfileFileState ReadFileAt(const std::string& Path, std::string& Text) {
   Text.clear();
+  // Without O_NONBLOCK the open of a FIFO waits for a writer that may never come.
+  TFileDescriptor file(::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  // No file there: nothing at the name, or a file where a folder of the path should be.
+  if (!file.IsOpen()) return errno == ENOENT || errno == ENOTDIR ? pfMissing : pfUnreadable;
+  struct stat info;
+  if (::fstat(file.Handle(), &info) != 0) return pfUnreadable;
+  if (!S_ISREG(info.st_mode)) return pfNotAFile;
+  if (info.st_size > LargestProfileFile) return pfTooLarge;
+  // The file may grow while it is read: read one byte past the limit at most.
+  const size_t limit = static_cast<size_t>(LargestProfileFile);
   char chunk[8192];
-  for (;;) {
-    const ssize_t n = ::read(file.Handle(), chunk, sizeof chunk);
+  while (Text.size() <= limit) {
+    const ssize_t n = ::read(file.Handle(), chunk, std::min(sizeof chunk, limit + 1 - Text.size()));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return roFailed;
-    if (n == 0) return roRead;
+    if (n < 0) break;
+    if (n == 0) return pfRead;
     Text.append(chunk, static_cast<size_t>(n));
   }
+  const TProfileFileState state = Text.size() > limit ? pfTooLarge : pfUnreadable;
+  Text.clear();
+  return state;
+}
+
+// How many of the first Limit bytes of Value can be kept without cutting a
+// UTF-8 sequence in two. Bytes that form no sequence are kept as they are.
+size_t WholeCharactersWithin(std::string_view Value, size_t Limit) {
+  if (Value.size() <= Limit) return Value.size();
+  size_t lead = Limit;
+  while (lead > 0 && Limit - lead < 3 && (static_cast<unsigned char>(Value[lead]) & 0xC0) == 0x80) --lead;
+  const auto first = static_cast<unsigned char>(Value[lead]);
+  const size_t length = first >= 0xF0 && first < 0xF8 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+  return lead < Limit && lead + length > Limit && first >= 0xC0 ? lead : Limit;
 }
 
 bool WriteAll(int Handle, std::string_view Bytes) {
@@ -145,15 +165,23 @@ std::string ProfileFilePath(std::string_view FileName) {
   return directory.append(FileName);
 }
 
+TProfileFileState ReadProfileFile(std::string_view FileName, std::string& Text) {
+  Text.clear();
+  if (FileName.empty() || FileName.find('\0') != std::string_view::npos) return pfMissing;
+  return ReadFileAt(ProfileFilePath(FileName), Text);
+}
+
 int GetPrivateProfileString(std::string_view Section, std::string_view Key, std::string_view Default,
-                            char* ReturnedString, int Size, std::string_view FileName) {
+                            char* ReturnedString, int Size, std::string_view FileName,
+                            TProfileFileState* State) {
   if (ReturnedString == nullptr || Size <= 0) return 0;
   std::string text;
   std::optional<std::string> value;
-  if (!FileName.empty() && ReadWholeFile(ProfileFilePath(FileName), text) == roRead)
-    value = FindProfileValue(text, Section, Key);
+  const TProfileFileState state = ReadProfileFile(FileName, text);
+  if (State != nullptr) *State = state;
+  if (state == pfRead) value = FindProfileValue(text, Section, Key);
   const std::string_view result = value ? std::string_view(*value) : Default;
-  const size_t count = std::min(result.size(), static_cast<size_t>(Size - 1));
+  const size_t count = WholeCharactersWithin(result, static_cast<size_t>(Size - 1));
   std::memcpy(ReturnedString, result.data(), count);
   ReturnedString[count] = '\0';
   return static_cast<int>(count);
@@ -168,10 +196,10 @@ bool WritePrivateProfileString(std::string_view Section, std::string_view Key, s
   if (!MakeDirectories(DirectoryOf(path))) return false;
 
   std::string text;
-  const TReadOutcome outcome = ReadWholeFile(path, text);
-  if (outcome == roFailed) return false;
+  const TProfileFileState state = ReadFileAt(path, text);
+  if (state != pfRead && state != pfMissing) return false;
   mode_t mode = 0644;
   struct stat info;
-  if (outcome == roRead && ::stat(path.c_str(), &info) == 0) mode = info.st_mode & 07777;
+  if (state == pfRead && ::stat(path.c_str(), &info) == 0) mode = info.st_mode & 07777;
   return ReplaceFileAtomically(path, SetProfileValue(text, Section, Key, Value), mode);
 }

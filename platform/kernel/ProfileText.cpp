@@ -71,10 +71,17 @@ struct TKeyPlace {
   TLine InsertAfter;  // the section's last key line, or its header
 };
 
+// Editors on other systems start UTF-8 files with a byte-order mark.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+size_t ByteOrderMarkLength(std::string_view Text) {
+  return Text.substr(0, ByteOrderMark.size()) == ByteOrderMark ? ByteOrderMark.size() : 0;
+}
+
 TKeyPlace LocateKey(std::string_view Text, std::string_view Section, std::string_view Key) {
   TKeyPlace place;
   bool inSection = false;
-  for (size_t at = 0; at < Text.size();) {
+  for (size_t at = ByteOrderMarkLength(Text); at < Text.size();) {
     const TLine line = ClassifyLine(Text, at);
     at = line.End;
     if (line.Kind == lkSection) {
@@ -106,8 +113,16 @@ std::string_view LineEndingOf(std::string_view Text) {
 // What ends the last line of Text before more lines follow: nothing after a
 // newline, the LF a final CR still lacks, else a whole line ending.
 std::string_view ClosingLineBreak(std::string_view Text, std::string_view Eol) {
-  if (Text.empty() || Text.back() == '\n') return {};
+  if (Text.size() == ByteOrderMarkLength(Text) || Text.back() == '\n') return {};
   return Text.back() == '\r' ? "\n" : Eol;
+}
+
+// Whether reading Value back would change it: blanks at either end are
+// trimmed and one pair of enclosing quotes is taken off.
+bool NeedsQuotes(std::string_view Value) {
+  if (Value.empty()) return false;
+  return IsBlank(Value.front()) || IsBlank(Value.back()) ||
+         (Value.size() >= 2 && Value.front() == '"' && Value.back() == '"');
 }
 
 bool HasLineBreakOrNul(std::string_view S) { return S.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
@@ -128,7 +143,12 @@ std::string SetProfileValue(std::string_view Text, std::string_view Section, std
   const std::string_view eol = LineEndingOf(Text);
   std::string keyLine;
   keyLine.reserve(Key.size() + Value.size() + 3);
-  keyLine.append(Key).append("=").append(Value);
+  keyLine.append(Key).append("=");
+  if (NeedsQuotes(Value)) {
+    keyLine.append("\"").append(Value).append("\"");
+  } else {
+    keyLine.append(Value);
+  }
 
   const TKeyPlace place = LocateKey(Text, Section, Key);
   std::string result;

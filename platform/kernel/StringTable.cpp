@@ -15,6 +15,7 @@ std::string LoadStr(int Id) {
     case StringId::EncodeError: return "GIF image encoding error";
     case StringId::CannotResize: return "Cannot change the Size of a GIF image";
     case StringId::GifDescription: return "CompuServe GIF Image";
+    case StringId::ImageTooLarge: return "GIF image is too large to decode";
     case StringId::StreamReadError: return "Stream read error";
     default: return {};
   }
@@ -26,6 +27,7 @@ const char* const SWriteError = "Stream write error";
 const char* const SFOpenError = "Cannot open file %s";
 const char* const SFCreateError = "Cannot create file %s";
 const char* const SIniFileWriteError = "Unable to write to %s";
+const char* const SProfileTooLarge = "Settings file %s is larger than 1 MB and is not read";
 const char* const SAssignError = "Cannot assign a %s to a %s";
 const char* const SInvalidBitmap = "Bitmap image is not valid";
 const char* const SNoTimers = "Not enough timers available";

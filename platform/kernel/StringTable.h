@@ -12,6 +12,7 @@ constexpr int UnrecognizedExtension = 61097; // "Unrecognized extension block: %
 constexpr int EncodeError = 61098;        // "GIF image encoding error"
 constexpr int CannotResize = 61099;         // "Cannot change the Size of a GIF image"
 constexpr int GifDescription = 61100;       // "CompuServe GIF Image"
+constexpr int ImageTooLarge = 61101;        // "GIF image is too large to decode"
 constexpr int StreamReadError = 61443;      // "Stream read error"
 }  // namespace StringId
 
@@ -25,6 +26,7 @@ extern const char* const SWriteError;       // "Stream write error"
 extern const char* const SFOpenError;       // "Cannot open file %s"
 extern const char* const SFCreateError;     // "Cannot create file %s"
 extern const char* const SIniFileWriteError;// "Unable to write to %s"
+extern const char* const SProfileTooLarge;  // "Settings file %s is larger than 1 MB and is not read"
 extern const char* const SAssignError;      // "Cannot assign a %s to a %s"
 extern const char* const SInvalidBitmap;    // "Bitmap image is not valid"
 extern const char* const SNoTimers;         // "Not enough timers available"

@@ -31,6 +31,7 @@ struct TWindow {
   bool Maximized = false;
   bool DoubleClicks = false;
   bool Destroying = false;
+  bool Hosted = false;  // draws into another program's window (TCreateParams::HostWindow)
   RECT RestoreBounds{};
 
   std::optional<RECT> Update;   // client coordinates

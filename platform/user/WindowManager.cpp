@@ -55,6 +55,17 @@ HWND TWindowManager::Create(const TCreateParams& Params) {
     Window->Parent = Params.Parent;
     Parent->Children.push_back(Handle);
     FWindows[Handle] = Window;
+  } else if (Params.HostWindow != 0) {
+    Window->Hosted = true;
+    Window->Bounds = FDriver->AdoptNativeWindow(Handle, Params.HostWindow);
+    try {
+      ResizeSurface(*Window);
+    } catch (...) {
+      FDriver->DestroyNativeWindow(Handle);
+      throw;
+    }
+    FWindows[Handle] = Window;
+    FTopLevels.push_back(Handle);
   } else {
     Window->OwnerWindow = Params.Parent;
     ResizeSurface(*Window);
@@ -227,7 +238,8 @@ bool TWindowManager::Show(HWND Wnd, int Command) {
     return true;
   }
 
-  const bool Maximize = Command == SW_SHOWMAXIMIZED;
+  // A host's window keeps the place and size the host gives it.
+  const bool Maximize = Command == SW_SHOWMAXIMIZED && !Window->Hosted;
   const bool Restore = (Command == SW_SHOWNORMAL || Command == SW_RESTORE) && Window->Maximized;
   if (!WasVisible) {
     Send(Wnd, WM_SHOWWINDOW, 1, 0);
@@ -259,6 +271,7 @@ bool TWindowManager::SetPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width,
                             uint32_t Flags) {
   std::shared_ptr<TWindow> Window = Shared(Wnd);
   if (!Window) return false;
+  if (Window->Hosted) Flags |= SWP_NOMOVE | SWP_NOSIZE;
   RECT Old = Window->Bounds;
   RECT New = Old;
   if ((Flags & SWP_NOMOVE) == 0) New = OffsetRectBy(New, X - New.left, Y - New.top);

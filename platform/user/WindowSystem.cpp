@@ -3,10 +3,9 @@
 
 #include <stdexcept>
 
+#include "platform/classes/Exceptions.h"
 #include "platform/user/RectMath.h"
 #include "platform/user/WindowManager.h"
-#include "platform/user/headless/HeadlessBackend.h"
-#include "platform/user/x11/X11Factory.h"
 
 namespace {
 
@@ -15,20 +14,20 @@ std::unique_ptr<TWindowManager>& CurrentManager() {
   return Manager;
 }
 
-void InstallGlyphsOnce() {
-  static bool Installed = false;
-  if (Installed) return;
-  Installed = true;
-  if (auto Source = platform::x11::CreateFreeTypeGlyphSource()) SetGlyphSource(Source);
+TWindowSystemFactory& Factory() {
+  static TWindowSystemFactory Chosen;
+  return Chosen;
 }
-
-constexpr int HeadlessScreenWidth = 1024;
-constexpr int HeadlessScreenHeight = 768;
 
 }  // namespace
 
+void SetWindowSystemFactory(TWindowSystemFactory Make) { Factory() = std::move(Make); }
+
+RECT TWindowSystemDriver::AdoptNativeWindow(HWND, uint64_t) {
+  throw EOutOfResources("The " + Name() + " window system draws into no window of another program");
+}
+
 void InstallWindowSystemDriver(std::unique_ptr<TWindowSystemDriver> Driver) {
-  InstallGlyphsOnce();
   auto& Manager = CurrentManager();
   const size_t Limit = Manager ? Manager->Timers().Limit() : DefaultTimerLimit;
   Manager.reset();
@@ -36,16 +35,17 @@ void InstallWindowSystemDriver(std::unique_ptr<TWindowSystemDriver> Driver) {
   Manager->Timers().SetLimit(Limit);
 }
 
-void InitWindowSystem() {
-  if (CurrentManager()) return;
-  std::unique_ptr<TWindowSystemDriver> Driver = platform::x11::CreateX11Backend();
-  if (!Driver)
-    Driver = std::make_unique<platform::headless::THeadlessBackend>(HeadlessScreenWidth, HeadlessScreenHeight);
+bool InitWindowSystem() {
+  if (CurrentManager()) return true;
+  if (!Factory()) throw std::logic_error("no window system: the program chooses its backend at its entry point");
+  std::unique_ptr<TWindowSystemDriver> Driver = Factory()();
+  if (!Driver) return false;
   InstallWindowSystemDriver(std::move(Driver));
+  return true;
 }
 
 TWindowManager& WindowManager() {
-  if (!CurrentManager()) InitWindowSystem();
+  if (!CurrentManager() && !InitWindowSystem()) throw std::runtime_error("no window system: no display can be opened");
   return *CurrentManager();
 }
 
@@ -265,3 +265,6 @@ bool IsClipboardFormatAvailable(uint32_t Format) {
 
 std::vector<uint32_t> GetClipboardFormats() { return WindowManager().ClipboardFormats(); }
 void ServeClipboardUntilLost() { WindowManager().ServeClipboardUntilLost(); }
+
+void SetPrimarySelection(const std::string& Text) { CurrentWindowSystemDriver().TakePrimarySelection(Text); }
+std::optional<std::string> GetPrimarySelection() { return CurrentWindowSystemDriver().FetchPrimarySelection(); }

@@ -1,7 +1,7 @@
 #pragma once
 // The window system: windows, the message queue, timers, the cursor, the
 // screen and the clipboard, with the classic names. The free functions work
-// on the current backend (a TWindowSystemDriver); InitWindowSystem picks one.
+// on the current backend (a TWindowSystemDriver), which each program chooses.
 //
 // The backend-independent core keeps the windows, the queue, update regions,
 // timers, focus, activation and the cursor count. A driver only owns what
@@ -108,7 +108,15 @@ struct TCreateParams {
   TWindowProc Proc;       // DefWindowProc when empty
   void* Owner = nullptr;  // the object behind the window, for GetWindowOwner
   bool DoubleClicks = false;  // a second quick press comes as ..BUTTONDBLCLK
+  // A native window of another program (or HostRootWindow) that this
+  // top-level window draws into instead of a window of its own. Its place and
+  // size are the host's: the window follows them and never changes them, and
+  // takes no input, focus or cursor of it.
+  uint64_t HostWindow = 0;
 };
+
+// The screen's root window as a host window.
+constexpr uint64_t HostRootWindow = ~uint64_t{0};
 
 struct PAINTSTRUCT {
   HDC hdc = nullptr;
@@ -168,6 +176,12 @@ class TWindowSystemDriver {
     RECT ClientOnScreen{};
   };
   virtual void CreateNativeWindow(HWND TopLevel, const TNativeWindowParams& Params) = 0;
+  // Takes HostWindow (a native window of another program, or HostRootWindow)
+  // as TopLevel's native window and returns its client area on the screen.
+  // The host window is watched for exposure, size and destruction only;
+  // when it is destroyed, CloseRequested reports it. Raises
+  // EOutOfResources when there is no such window.
+  virtual RECT AdoptNativeWindow(HWND TopLevel, uint64_t HostWindow);
   virtual void DestroyNativeWindow(HWND TopLevel) = 0;
   virtual void ShowNativeWindow(HWND TopLevel, bool Visible) = 0;
   virtual void SetNativeBounds(HWND TopLevel, const RECT& ClientOnScreen) = 0;
@@ -197,12 +211,24 @@ class TWindowSystemDriver {
   virtual std::vector<std::string> ForeignClipboardFormats() = 0;
   // Whether another client has taken the clipboard since we took it.
   virtual bool ClipboardLost() = 0;
+
+  // The primary selection (X's PRIMARY): the text last selected anywhere,
+  // pasted with the middle button. We own it with Text from now on.
+  virtual void TakePrimarySelection(const std::string& Text) = 0;
+  // Ours while we own it, else what its owner gives as text; nothing when
+  // there is no owner or no text.
+  virtual std::optional<std::string> FetchPrimarySelection() = 0;
 };
 
-// Backend choice and lifetime.
-// X11 when a display can be opened, else headless (a 1024 x 768 screen);
-// installs the FreeType glyph source into gdi either way. Idempotent.
-void InitWindowSystem();
+// Backend choice and lifetime. The core knows no backend: each program
+// chooses one at its entry point, installing it or naming the factory that
+// InitWindowSystem calls on first use.
+using TWindowSystemFactory = std::function<std::unique_ptr<TWindowSystemDriver>()>;
+void SetWindowSystemFactory(TWindowSystemFactory Make);
+// Installs what the factory makes, unless a backend is installed already.
+// False when the factory makes nothing (no display to connect to);
+// std::logic_error when the program chose no factory.
+bool InitWindowSystem();
 // Replaces the current backend; every window, timer and queued message of the
 // old one is dropped.
 void InstallWindowSystemDriver(std::unique_ptr<TWindowSystemDriver> Driver);
@@ -303,3 +329,8 @@ std::vector<uint32_t> GetClipboardFormats();
 // Runs the event loop, serving our clipboard contents, until another client
 // takes the clipboard (or we own nothing). For command-line tools.
 void ServeClipboardUntilLost();
+
+// The primary selection: selected text, offered to every client until
+// another one selects something; a middle click pastes it.
+void SetPrimarySelection(const std::string& Text);
+std::optional<std::string> GetPrimarySelection();

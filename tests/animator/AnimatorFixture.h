@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "GifBuilder.h"
+#include "tests/support/GifBuilder.h"
 #include "Pixels.h"
 #include "animator/GIFCtrl.h"
 #include "platform/controls/Application.h"
@@ -62,7 +62,7 @@ class AnimatorTest : public ::testing::Test {
   TCountingAnimator* MakeAnimator(const std::vector<uint8_t>& Gif) {
     auto* Animator = new TCountingAnimator(Form);
     Animator->SetParent(Form);
-    if (!Gif.empty()) LoadGif(*Animator->Image(), Gif);
+    if (!Gif.empty()) support::LoadGif(*Animator->Image(), Gif);
     return Animator;
   }
 
@@ -107,13 +107,13 @@ inline const std::vector<uint32_t>& FourColours() {
 }
 
 inline std::vector<uint8_t> TimedGif(const std::vector<int>& Delays, int W = 4, int H = 4) {
-  std::vector<TTestFrame> Frames;
+  std::vector<support::TTestFrame> Frames;
   for (size_t K = 0; K < Delays.size(); ++K) {
-    TTestFrame Frame = SolidFrame(0, 0, W, H, static_cast<uint8_t>(K % 4), 1);
+    support::TTestFrame Frame = support::SolidFrame(0, 0, W, H, static_cast<uint8_t>(K % 4), 1);
     Frame.DelayCentiseconds = Delays[K];
     Frames.push_back(Frame);
   }
-  return BuildGif(W, H, FourColours(), Frames);
+  return support::BuildGif(W, H, FourColours(), Frames);
 }
 
 }  // namespace animtest

@@ -8,6 +8,7 @@
 #include "platform/controls/FormLayout.h"
 
 using namespace animtest;
+using namespace support;
 
 namespace {
 

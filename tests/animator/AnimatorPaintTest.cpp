@@ -4,6 +4,7 @@
 #include "platform/controls/GraphicControl.h"
 
 using namespace animtest;
+using namespace support;
 
 namespace {
 

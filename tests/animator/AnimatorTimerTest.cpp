@@ -4,6 +4,7 @@
 #include "platform/classes/Exceptions.h"
 
 using namespace animtest;
+using namespace support;
 
 namespace {
 

@@ -25,7 +25,7 @@ int RunTool(const std::string& Arguments) {
 class ComposeCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(Tool())) GTEST_SKIP() << "plumavex-gif is not built";
+    ASSERT_TRUE(std::filesystem::exists(Tool())) << "plumavex-gif is not built: " << Tool();
     Dir = std::filesystem::temp_directory_path() /
           ("plumavex-compose-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(Dir);

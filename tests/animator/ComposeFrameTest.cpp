@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "GifBuilder.h"
+#include "tests/support/GifBuilder.h"
 #include "Pixels.h"
 #include "animator/ComposeFrame.h"
 #include "animator/FrameComposer.h"
 
 using namespace animtest;
+using namespace support;
 
 namespace {
 

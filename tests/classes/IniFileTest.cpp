@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <typeinfo>
 
 #include "platform/classes/Exceptions.h"
@@ -51,6 +54,36 @@ TEST_F(IniFileTest, StoredValueOf300CharactersReadsAsItsFirst255) {
   const std::string stored = std::string(100, 'a') + std::string(155, 'b') + std::string(45, 'c');
   test::WriteFile(IniPath(), "[Config]\nGif=" + stored + "\n");
   EXPECT_EQ(FIni.ReadString("Config", "Gif", ""), stored.substr(0, 255));
+}
+
+TEST_F(IniFileTest, AFileThatIsNoSettingsFileRaisesWithItsFullName) {
+  const std::string path = IniPath();
+  const struct {
+    const char* What;
+    void (*Make)(const std::string& Path);
+    std::string Message;
+  } cases[] = {
+      {"fifo", [](const std::string& Path) { ASSERT_EQ(::mkfifo(Path.c_str(), 0600), 0); },
+       "Cannot open file " + path},
+      {"directory", [](const std::string& Path) { std::filesystem::create_directory(Path); },
+       "Cannot open file " + path},
+      {"sparse 2 GB", [](const std::string& Path) {
+         test::WriteFile(Path, "[Config]\nGif=x\n");
+         std::filesystem::resize_file(Path, std::uintmax_t{2} << 30);
+       }, "Settings file " + path + " is larger than 1 MB and is not read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::filesystem::remove_all(path);
+    c.Make(path);
+    std::string message = "(nothing raised)";
+    try {
+      FIni.ReadString("Config", "Gif", "");
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message, c.Message);
+  }
 }
 
 TEST_F(IniFileTest, DefaultIsCutTo255Characters) {

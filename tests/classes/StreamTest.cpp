@@ -99,6 +99,24 @@ TEST(FileStream, OpenErrorsQuoteTheName) {
             "Cannot create file " + noDirectory);
 }
 
+TEST(FileStream, OnlyARegularFileOpensAndNothingElseWaits) {
+  test::TScratchDirectory scratch;
+  const std::string fifo = scratch / "fifo.gif";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = scratch / "zero.gif";
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const std::string regular = scratch / "plain.gif";
+  test::WriteFile(regular, "GIF89a");
+  // A FIFO without a writer used to hold the open for good.
+  for (const std::string& name : {fifo, zero})
+    EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream f(name, fmOpenRead); }), "Cannot open file " + name);
+  // Nobody reads the FIFO: writing to it is refused rather than waited for.
+  EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream f(fifo, fmOpenWrite); }), "Cannot open file " + fifo);
+  TFileStream plain(regular, fmOpenRead);
+  char bytes[6];
+  EXPECT_EQ(plain.Read(bytes, 6), 6);
+}
+
 TEST(FileStream, CreateTruncatesAndSeekReportsPositions) {
   test::TScratchDirectory scratch;
   const std::string path = scratch / "data.bin";

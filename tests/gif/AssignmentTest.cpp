@@ -7,9 +7,9 @@
 #include "platform/classes/Icon.h"
 #include "platform/classes/Metafile.h"
 #include "platform/classes/Picture.h"
-#include "tests/gif/GifBuilder.h"
+#include "tests/support/GifBuilder.h"
 
-using namespace gif_test;
+using namespace support;
 
 namespace {
 

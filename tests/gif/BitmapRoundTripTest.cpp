@@ -9,7 +9,7 @@
 #include "gif/GIFImg.h"
 #include "imaging/ColorReduction.h"
 #include "tests/support/BmpImage.h"
-#include "tests/gif/GifLibPeer.h"
+#include "tests/support/Giflib.h"
 #include "tests/gif/WriterFixtures.h"
 
 using test::BitmapOf;
@@ -39,7 +39,7 @@ std::vector<uint8_t> IndexedPicture(uint16_t Bits) {
 
 // The indices (rows top first) and table of an indexed DIB file image.
 struct TExpected {
-  std::vector<test::TPeerColor> Colors;
+  std::vector<support::TPeerColor> Colors;
   std::vector<uint8_t> Indices;
 };
 
@@ -90,7 +90,7 @@ TEST_P(BitmapRoundTrip, GifLibDecodesTheChosenIndicesAndTable) {
   image.AddFrame(bitmap.get());
   image.Frames(0)->GrayScale = c.Method == rmGrey;
   const std::vector<uint8_t> written = test::SaveImage(image);
-  const test::TPeerGif peer = test::DecodeWithGifLib(written);
+  const support::TPeerGif peer = support::DecodeWithGifLib(written);
   ASSERT_TRUE(peer.Ok) << peer.Error;
   ASSERT_EQ(peer.Frames.size(), 1u);
   EXPECT_EQ(peer.Frames[0].Width, bitmap->Width());
@@ -119,7 +119,7 @@ TEST(BitmapRoundTrip, SeveralFramesKeepTheirOwnLocalTables) {
   image.Frames(1)->Origin = {3, 2};
   image.Frames(1)->AnimateInterval = 70;
   const std::vector<uint8_t> written = test::SaveImage(image);
-  const test::TPeerGif peer = test::DecodeWithGifLib(written);
+  const support::TPeerGif peer = support::DecodeWithGifLib(written);
   ASSERT_TRUE(peer.Ok) << peer.Error;
   ASSERT_EQ(peer.Frames.size(), 2u);
   EXPECT_EQ(peer.Global.size(), 16u);

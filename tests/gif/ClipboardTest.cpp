@@ -12,8 +12,9 @@
 #include <thread>
 
 #include "tests/support/BmpImage.h"
-#include "tests/gif/ChildProcess.h"
-#include "tests/gif/GifLibPeer.h"
+#include "tests/support/Require.h"
+#include "tests/support/XServer.h"
+#include "tests/support/Giflib.h"
 #include "tests/gif/WriterFixtures.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -25,15 +26,15 @@ const std::string Animation = std::string(PLUMAVEX_CORPUS_DIR) + "/suite/animate
 
 std::string Text(const Bytes& B) { return std::string(B.begin(), B.end()); }
 
-test::TRunResult ReadClipboard(const std::string& Target) {
-  return test::RunProgram({"xclip", "-selection", "clipboard", "-t", Target, "-o"});
+support::TRunResult ReadClipboard(const std::string& Target) {
+  return support::RunProgram({"xclip", "-selection", "clipboard", "-t", Target, "-o"});
 }
 
 // Waits until the clipboard's owner offers Target (owners start in the background).
 bool WaitForTarget(const std::string& Target) {
   for (int i = 0; i < 250; ++i) {
-    const test::TRunResult r = ReadClipboard("TARGETS");
-    if (r.Status == 0 && Text(r.Output).find(Target) != std::string::npos) return true;
+    const support::TRunResult r = ReadClipboard("TARGETS");
+    if (r.ExitStatus == 0 && Text(r.Output).find(Target) != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
@@ -41,9 +42,9 @@ bool WaitForTarget(const std::string& Target) {
 
 // xclip takes the clipboard with Data under Target and serves it from the background.
 void OfferWithXclip(const std::string& Target, const Bytes& Data) {
-  const test::TRunResult r =
-      test::RunProgram({"xclip", "-selection", "clipboard", "-t", Target, "-i"}, Data, 10000, false);
-  ASSERT_EQ(r.Status, 0);
+  const support::TRunResult r =
+      support::RunProgram({"xclip", "-selection", "clipboard", "-t", Target, "-i"}, Data, 10000, false);
+  ASSERT_EQ(r.ExitStatus, 0);
   ASSERT_TRUE(WaitForTarget(Target));
 }
 
@@ -52,7 +53,7 @@ std::string TempPath(const std::string& Name) {
       .string();
 }
 
-void ExpectSameFrames(const test::TPeerGif& A, const test::TPeerGif& B) {
+void ExpectSameFrames(const support::TPeerGif& A, const support::TPeerGif& B) {
   ASSERT_TRUE(A.Ok) << A.Error;
   ASSERT_TRUE(B.Ok) << B.Error;
   ASSERT_EQ(A.Frames.size(), B.Frames.size());
@@ -65,47 +66,53 @@ void ExpectSameFrames(const test::TPeerGif& A, const test::TPeerGif& B) {
 class X11Clipboard : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Display = new test::TVirtualDisplay;
+    Server = new support::TXvfbServer(640, 480);
+    Display = new support::TDisplayVariable(Server->DisplayName());
   }
   static void TearDownTestSuite() {
     delete Display;
     Display = nullptr;
+    delete Server;
+    Server = nullptr;
   }
   void SetUp() override {
-    if (!Display->Started()) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(support::Installed({"Xvfb", "xclip"}));
+    ASSERT_TRUE(Server->Running()) << "Xvfb could not be started";
   }
-  static test::TVirtualDisplay* Display;
+  static support::TXvfbServer* Server;
+  static support::TDisplayVariable* Display;
 };
 
-test::TVirtualDisplay* X11Clipboard::Display = nullptr;
+support::TXvfbServer* X11Clipboard::Server = nullptr;
+support::TDisplayVariable* X11Clipboard::Display = nullptr;
 
 }  // namespace
 
 TEST_F(X11Clipboard, CopyOffersThreeFormatsAndServesUntilAnotherClientTakesOver) {
-  test::TChildProcess copy({Tool, "copy", Animation});
+  support::TChildProcess copy({Tool, "copy", Animation}, {-1, {}});
   ASSERT_TRUE(WaitForTarget("GIF Image"));
   const std::string targets = Text(ReadClipboard("TARGETS").Output);
   EXPECT_NE(targets.find("GIF Image"), std::string::npos) << targets;
   EXPECT_NE(targets.find("image/gif"), std::string::npos) << targets;
   EXPECT_NE(targets.find("image/bmp"), std::string::npos) << targets;
 
-  const test::TRunResult block = ReadClipboard("GIF Image");
-  const test::TRunResult plain = ReadClipboard("image/gif");
-  const test::TRunResult bitmap = ReadClipboard("image/bmp");
-  ASSERT_EQ(block.Status, 0);
-  ASSERT_EQ(plain.Status, 0);
-  ASSERT_EQ(bitmap.Status, 0);
+  const support::TRunResult block = ReadClipboard("GIF Image");
+  const support::TRunResult plain = ReadClipboard("image/gif");
+  const support::TRunResult bitmap = ReadClipboard("image/bmp");
+  ASSERT_EQ(block.ExitStatus, 0);
+  ASSERT_EQ(plain.ExitStatus, 0);
+  ASSERT_EQ(bitmap.ExitStatus, 0);
   ASSERT_GE(block.Output.size(), 4u);
   const uint32_t length = block.Output[0] | block.Output[1] << 8 | block.Output[2] << 16 | block.Output[3] << 24;
   EXPECT_EQ(length, block.Output.size() - 4);
   EXPECT_EQ(Text(Bytes(block.Output.begin() + 4, block.Output.begin() + 7)), "GIF");
   EXPECT_EQ(Bytes(block.Output.begin() + 4, block.Output.end()), plain.Output);
-  ExpectSameFrames(test::DecodeWithGifLib(plain.Output), test::DecodeWithGifLib(test::ReadFileBytes(Animation)));
+  ExpectSameFrames(support::DecodeWithGifLib(plain.Output), support::DecodeWithGifLib(test::ReadFileBytes(Animation)));
   ASSERT_GE(bitmap.Output.size(), 2u);
   EXPECT_EQ(Text(Bytes(bitmap.Output.begin(), bitmap.Output.begin() + 2)), "BM");
 
   EXPECT_TRUE(copy.Running());
-  test::RunProgram({"xclip", "-selection", "clipboard", "-i"}, {'x'}, 10000, false);
+  support::RunProgram({"xclip", "-selection", "clipboard", "-i"}, {'x'}, 10000, false);
   EXPECT_EQ(copy.Wait(10000), std::optional<int>(0));
 }
 
@@ -113,9 +120,9 @@ TEST_F(X11Clipboard, PastingAnotherProgramsGifGivesItsFrames) {
   const Bytes gif = test::ReadFileBytes(Animation);
   OfferWithXclip("image/gif", gif);
   const std::string out = TempPath("pasted.gif");
-  const test::TRunResult paste = test::RunProgram({Tool, "paste", out});
-  ASSERT_EQ(paste.Status, 0);
-  ExpectSameFrames(test::DecodeWithGifLib(test::ReadFileBytes(out)), test::DecodeWithGifLib(gif));
+  const support::TRunResult paste = support::RunProgram({Tool, "paste", out});
+  ASSERT_EQ(paste.ExitStatus, 0);
+  ExpectSameFrames(support::DecodeWithGifLib(test::ReadFileBytes(out)), support::DecodeWithGifLib(gif));
   std::filesystem::remove(out);
 }
 
@@ -127,9 +134,9 @@ TEST_F(X11Clipboard, PastingABlockReadsExactlyThePrefixedLength) {
   block.insert(block.end(), {0xDE, 0xAD, 0xBE, 0xEF});  // left over in a larger block
   OfferWithXclip("GIF Image", block);
   const std::string out = TempPath("block.gif");
-  const test::TRunResult paste = test::RunProgram({Tool, "paste", out});
-  ASSERT_EQ(paste.Status, 0);
-  ExpectSameFrames(test::DecodeWithGifLib(test::ReadFileBytes(out)), test::DecodeWithGifLib(gif));
+  const support::TRunResult paste = support::RunProgram({Tool, "paste", out});
+  ASSERT_EQ(paste.ExitStatus, 0);
+  ExpectSameFrames(support::DecodeWithGifLib(test::ReadFileBytes(out)), support::DecodeWithGifLib(gif));
   std::filesystem::remove(out);
 }
 
@@ -140,16 +147,16 @@ TEST_F(X11Clipboard, PastingAnotherProgramsBitmapGivesOneFrameOfItsColours) {
   const Bytes bmp = test::MakeBmp(13, 7, 8, table, [](int32_t x, int32_t y) -> uint32_t { return (x + 2 * y) % 5; });
   OfferWithXclip("image/bmp", bmp);
   const std::string out = TempPath("bitmap.gif");
-  const test::TRunResult paste = test::RunProgram({Tool, "paste", out});
-  ASSERT_EQ(paste.Status, 0);
-  const test::TPeerGif peer = test::DecodeWithGifLib(test::ReadFileBytes(out));
+  const support::TRunResult paste = support::RunProgram({Tool, "paste", out});
+  ASSERT_EQ(paste.ExitStatus, 0);
+  const support::TPeerGif peer = support::DecodeWithGifLib(test::ReadFileBytes(out));
   ASSERT_TRUE(peer.Ok) << peer.Error;
   ASSERT_EQ(peer.Frames.size(), 1u);
   ASSERT_EQ(peer.Frames[0].Width, 13);
   ASSERT_EQ(peer.Frames[0].Height, 7);
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 13; ++x) {
-      const test::TPeerColor c = peer.Frames[0].Colors.at(peer.Frames[0].Indices[y * 13 + x]);
+      const support::TPeerColor c = peer.Frames[0].Colors.at(peer.Frames[0].Indices[y * 13 + x]);
       const test::TBmpColor& e = table[(x + 2 * y) % 5];
       EXPECT_TRUE(c.R == e.R && c.G == e.G && c.B == e.B) << x << "," << y;
     }
@@ -158,7 +165,7 @@ TEST_F(X11Clipboard, PastingAnotherProgramsBitmapGivesOneFrameOfItsColours) {
 
 TEST_F(X11Clipboard, PastingTextIsNoPicture) {
   OfferWithXclip("UTF8_STRING", {'h', 'i'});
-  const test::TRunResult paste = test::RunProgram({Tool, "paste", TempPath("none.gif")});
-  EXPECT_EQ(paste.Status, 1);
+  const support::TRunResult paste = support::RunProgram({Tool, "paste", TempPath("none.gif")});
+  EXPECT_EQ(paste.ExitStatus, 1);
   EXPECT_FALSE(std::filesystem::exists(TempPath("none.gif")));
 }

@@ -12,7 +12,7 @@
 
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
-#include "tests/gif/GifLibPeer.h"
+#include "tests/support/Giflib.h"
 #include "tests/gif/OurFrames.h"
 #include "tests/gif/WriterFixtures.h"
 
@@ -44,7 +44,7 @@ TEST_P(CorpusRoundTrip, WrittenBackDecodesToTheSameFrames) {
   } catch (const Exception& e) {
     GTEST_SKIP() << "does not load: " << e.Message();
   }
-  std::vector<test::TPeerFrame> ours;
+  std::vector<support::TPeerFrame> ours;
   for (int i = 0; i < image.Count(); ++i) {
     try {
       ours.push_back(test::DecodeOurFrame(*image.Frames(i)));
@@ -77,8 +77,8 @@ TEST_P(CorpusRoundTrip, WrittenBackDecodesToTheSameFrames) {
     EXPECT_EQ(b.DisposalMethod, a.DisposalMethod);
   }
 
-  const test::TPeerGif original = test::DecodeWithGifLib(test::ReadFileBytes(GetParam()));
-  const test::TPeerGif peer = test::DecodeWithGifLib(written);
+  const support::TPeerGif original = support::DecodeWithGifLib(test::ReadFileBytes(GetParam()));
+  const support::TPeerGif peer = support::DecodeWithGifLib(written);
   // The code streams go out as they came in (checked above); giflib, which
   // is stricter than our decoder, may refuse them as it refuses the original.
   if (!peer.Ok && !original.Ok)

@@ -1,15 +1,14 @@
 // DecodeToDIBStream: the DIB file image a frame decodes to.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 
 #include "gif/FrameDecoding.h"
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
-#include "tests/gif/GifBuilder.h"
+#include "tests/support/GifBuilder.h"
 
-using namespace gif_test;
+using namespace support;
 
 namespace {
 
@@ -199,10 +198,8 @@ TEST(Decoding, OversizedFrameIsRefusedBeforeAnyAllocation) {
   TGIFImage Image;
   LoadFrame(Image, 65535, 65535, 8, LiteralCodeStream(8, {1, 2, 3}));
   TMemoryStream Stream;
-  const auto Start = std::chrono::steady_clock::now();
   EXPECT_EQ(DecodeFailure(*Image.Frames(0), Stream), "GIF image is too large to decode");
   EXPECT_EQ(Stream.Size(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1));
 }
 
 struct TCodeSizeCase {

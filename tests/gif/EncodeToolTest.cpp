@@ -9,8 +9,8 @@
 
 #include "gif/GIFImg.h"
 #include "tests/support/BmpImage.h"
-#include "tests/gif/ChildProcess.h"
-#include "tests/gif/GifLibPeer.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Giflib.h"
 #include "tests/gif/WriterFixtures.h"
 
 namespace {
@@ -40,11 +40,11 @@ class EncodeTool : public testing::Test {
 TEST_F(EncodeTool, EachMethodWritesOneFramePerBitmapWithDelayAndDisposal) {
   for (const char* method : {"frequency", "median-cut", "levels-784", "levels-666", "mosaic", "grey"}) {
     const std::string out = Path(std::string(method) + ".gif");
-    const test::TRunResult r = test::RunProgram(
+    const support::TRunResult r = support::RunProgram(
         {Tool, "encode", out, Path("a.bmp"), Path("b.bmp"), "--method", method, "--delay", "25", "--disposal", "2"});
-    ASSERT_EQ(r.Status, 0) << method;
+    ASSERT_EQ(r.ExitStatus, 0) << method;
     const std::vector<uint8_t> gif = test::ReadFileBytes(out);
-    const test::TPeerGif peer = test::DecodeWithGifLib(gif);
+    const support::TPeerGif peer = support::DecodeWithGifLib(gif);
     ASSERT_TRUE(peer.Ok) << method << ": " << peer.Error;
     ASSERT_EQ(peer.Frames.size(), 2u) << method;
     EXPECT_EQ(peer.ScreenWidth, 20);
@@ -62,10 +62,10 @@ TEST_F(EncodeTool, EachMethodWritesOneFramePerBitmapWithDelayAndDisposal) {
 
 TEST_F(EncodeTool, GreyMarksTheFramesSoTheColourPictureIsStoredInGreys) {
   const std::string out = Path("grey.gif");
-  ASSERT_EQ(test::RunProgram({Tool, "encode", out, Path("a.bmp"), "--method", "grey"}).Status, 0);
-  const test::TPeerGif peer = test::DecodeWithGifLib(test::ReadFileBytes(out));
+  ASSERT_EQ(support::RunProgram({Tool, "encode", out, Path("a.bmp"), "--method", "grey"}).ExitStatus, 0);
+  const support::TPeerGif peer = support::DecodeWithGifLib(test::ReadFileBytes(out));
   ASSERT_TRUE(peer.Ok);
-  for (const test::TPeerColor& c : peer.Frames[0].Colors) EXPECT_TRUE(c.R == c.G && c.G == c.B);
+  for (const support::TPeerColor& c : peer.Frames[0].Colors) EXPECT_TRUE(c.R == c.G && c.G == c.B);
 }
 
 struct TBadCase {
@@ -79,7 +79,7 @@ class EncodeToolFailures : public EncodeTool, public testing::WithParamInterface
 TEST_P(EncodeToolFailures, ExitWithTheirStatus) {
   std::vector<std::string> argv = {Tool, "encode"};
   for (const std::string& a : GetParam().Args) argv.push_back(a.rfind("@", 0) == 0 ? Path(a.substr(1)) : a);
-  EXPECT_EQ(test::RunProgram(argv).Status, GetParam().Status) << GetParam().Name;
+  EXPECT_EQ(support::RunProgram(argv).ExitStatus, GetParam().Status) << GetParam().Name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

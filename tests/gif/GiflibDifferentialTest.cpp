@@ -3,7 +3,6 @@
 // deinterlaced colour indices, delay, disposal and transparency. The files
 // where the system's own rules make the two differ are listed below with
 // the rule, and for those the rule itself is checked instead.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,9 +13,10 @@
 
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
-#include "tests/gif/GifBuilder.h"
+#include "tests/support/GifBuilder.h"
+#include "tests/support/Giflib.h"
 
-using namespace gif_test;
+using namespace support;
 
 namespace {
 
@@ -46,86 +46,49 @@ const TKnownDifference* KnownDifference(const std::string& File, TAspect Aspect)
   return nullptr;
 }
 
-struct TGifCloser {
-  void operator()(GifFileType* Gif) const {
-    int Error = 0;
-    DGifCloseFile(Gif, &Error);
-  }
-};
-using TGiflibFile = std::unique_ptr<GifFileType, TGifCloser>;
-
-// Null unless giflib reads the whole file without error.
-TGiflibFile SlurpWithGiflib(const std::string& Path) {
-  int Error = 0;
-  TGiflibFile Gif(DGifOpenFileName(Path.c_str(), &Error));
-  if (!Gif || DGifSlurp(Gif.get()) != GIF_OK) return nullptr;
-  return Gif;
-}
-
-std::vector<const ExtensionBlock*> ControlBlocksOf(const SavedImage& Saved) {
-  std::vector<const ExtensionBlock*> Blocks;
-  for (int I = 0; I < Saved.ExtensionBlockCount; ++I)
-    if (Saved.ExtensionBlocks[I].Function == GRAPHICS_EXT_FUNC_CODE && Saved.ExtensionBlocks[I].ByteCount >= 4)
-      Blocks.push_back(&Saved.ExtensionBlocks[I]);
-  return Blocks;
-}
-
-GraphicsControlBlock ControlOf(const ExtensionBlock& Block) {
-  GraphicsControlBlock Control{};
-  DGifExtensionToGCB(Block.ByteCount, Block.Bytes, &Control);
-  return Control;
-}
-
 class GiflibDifferential : public ::testing::TestWithParam<std::string> {};
 
 std::string RelativeName(const std::string& Path) {
   return std::filesystem::relative(Path, PLUMAVEX_CORPUS_DIR).string();
 }
 
-void CompareColourTable(const ColorMapObject* Theirs, const TGIFColorTable& Ours) {
-  if (Theirs == nullptr) {
-    EXPECT_EQ(Ours.Count, 0);
-    return;
-  }
-  ASSERT_EQ(Ours.Count, Theirs->ColorCount);
-  for (int I = 0; I < Theirs->ColorCount; ++I) {
-    EXPECT_EQ(Ours.Colors[I].Red, Theirs->Colors[I].Red) << "entry " << I;
-    EXPECT_EQ(Ours.Colors[I].Green, Theirs->Colors[I].Green) << "entry " << I;
-    EXPECT_EQ(Ours.Colors[I].Blue, Theirs->Colors[I].Blue) << "entry " << I;
+void CompareColourTable(const std::vector<support::TPeerColor>& Theirs, const TGIFColorTable& Ours) {
+  ASSERT_EQ(Ours.Count, static_cast<int>(Theirs.size()));
+  for (size_t I = 0; I < Theirs.size(); ++I) {
+    EXPECT_EQ(Ours.Colors[I].Red, Theirs[I].R) << "entry " << I;
+    EXPECT_EQ(Ours.Colors[I].Green, Theirs[I].G) << "entry " << I;
+    EXPECT_EQ(Ours.Colors[I].Blue, Theirs[I].B) << "entry " << I;
   }
 }
 
-void CompareControl(const std::string& File, const SavedImage& Saved, const ColorMapObject* Table,
-                    const TGIFFrame& Frame) {
-  const auto Blocks = ControlBlocksOf(Saved);
-  GraphicsControlBlock First{};
-  First.TransparentColor = NO_TRANSPARENT_COLOR;
-  if (!Blocks.empty()) First = ControlOf(*Blocks.front());
-  GraphicsControlBlock Last = Blocks.empty() ? First : ControlOf(*Blocks.back());
+void CompareControl(const std::string& File, const support::TPeerFrame& Theirs, const TGIFFrame& Frame) {
+  const std::vector<support::TPeerControl>& Controls = Theirs.Controls;
+  const support::TPeerControl First = Theirs.Control();
+  const support::TPeerControl Last = Controls.empty() ? First : Controls.back();
 
   if (KnownDifference(File, asDelay) != nullptr) {
     uint16_t Longest = 0;
-    for (const ExtensionBlock* Block : Blocks)
-      Longest = std::max(Longest, static_cast<uint16_t>(ControlOf(*Block).DelayTime * 10));
+    for (const support::TPeerControl& Control : Controls)
+      Longest = std::max(Longest, static_cast<uint16_t>(Control.DelayCentiseconds * 10));
     EXPECT_EQ(Frame.AnimateInterval, Longest);
   } else {
-    EXPECT_EQ(Frame.AnimateInterval, static_cast<uint16_t>(First.DelayTime * 10));
+    EXPECT_EQ(Frame.AnimateInterval, static_cast<uint16_t>(First.DelayCentiseconds * 10));
   }
 
-  const int Disposal = KnownDifference(File, asDisposal) != nullptr ? Last.DisposalMode : First.DisposalMode;
+  const int Disposal = KnownDifference(File, asDisposal) != nullptr ? Last.Disposal : First.Disposal;
   EXPECT_EQ(static_cast<int>(Frame.DisposalMethod), Disposal);
 
   const bool LastWins = KnownDifference(File, asTransparency) != nullptr;
-  const GraphicsControlBlock& Deciding = LastWins ? Last : First;
-  const int Count = Table != nullptr ? Table->ColorCount : 0;
-  if (Deciding.TransparentColor != NO_TRANSPARENT_COLOR && Deciding.TransparentColor >= Count) {
+  const support::TPeerControl& Deciding = LastWins ? Last : First;
+  const int Count = static_cast<int>(Theirs.Colors.size());
+  if (Deciding.TransparentIndex >= Count) {
     EXPECT_NE(KnownDifference(File, asIndexBeyondTable), nullptr) << "transparent index beyond the table";
     EXPECT_EQ(Frame.TransparentColor, NoColor);
-  } else if (Deciding.TransparentColor == NO_TRANSPARENT_COLOR) {
+  } else if (Deciding.TransparentIndex < 0) {
     EXPECT_EQ(Frame.TransparentColor, NoColor);
   } else {
-    const GifColorType& Entry = Table->Colors[Deciding.TransparentColor];
-    EXPECT_EQ(Frame.TransparentColor, ItemToColor(TGIFColorItem{Entry.Red, Entry.Green, Entry.Blue}));
+    const support::TPeerColor& Entry = Theirs.Colors[Deciding.TransparentIndex];
+    EXPECT_EQ(Frame.TransparentColor, ItemToColor(TGIFColorItem{Entry.R, Entry.G, Entry.B}));
   }
 }
 
@@ -134,8 +97,8 @@ void CompareControl(const std::string& File, const SavedImage& Saved, const Colo
 TEST_P(GiflibDifferential, FramesAgree) {
   const std::string Path = GetParam();
   const std::string File = RelativeName(Path);
-  TGiflibFile Gif = SlurpWithGiflib(Path);
-  if (!Gif) GTEST_SKIP() << "giflib does not read " << File;
+  const support::TPeerGif Gif = support::DecodeFileWithGifLib(Path);
+  if (!Gif.Ok) GTEST_SKIP() << "giflib does not read " << File << ": " << Gif.Error;
 
   TGIFImage Image;
   try {
@@ -145,26 +108,24 @@ TEST_P(GiflibDifferential, FramesAgree) {
     ASSERT_NE(Known, nullptr) << File << " fails to load: " << Error.Message();
     return;
   }
-  ASSERT_EQ(Image.Count(), Gif->ImageCount) << File;
-  EXPECT_EQ(Image.ScreenWidth(), Image.Empty() ? 0 : Gif->SWidth);
-  EXPECT_EQ(Image.Data()->ColorMap.Count, Gif->SColorMap ? Gif->SColorMap->ColorCount : 0);
+  ASSERT_EQ(Image.Count(), static_cast<int>(Gif.Frames.size())) << File;
+  EXPECT_EQ(Image.ScreenWidth(), Image.Empty() ? 0 : Gif.ScreenWidth);
+  EXPECT_EQ(Image.Data()->ColorMap.Count, static_cast<int>(Gif.Global.size()));
 
-  for (int Index = 0; Index < Gif->ImageCount; ++Index) {
+  for (int Index = 0; Index < Image.Count(); ++Index) {
     SCOPED_TRACE(File + " frame " + std::to_string(Index));
-    const SavedImage& Saved = Gif->SavedImages[Index];
-    const GifImageDesc& Desc = Saved.ImageDesc;
+    const support::TPeerFrame& Theirs = Gif.Frames[Index];
     TGIFFrame& Frame = *Image.Frames(Index);
-    EXPECT_EQ(Frame.Origin.X, Desc.Left);
-    EXPECT_EQ(Frame.Origin.Y, Desc.Top);
-    EXPECT_EQ(Frame.Item()->Width, Desc.Width);
-    EXPECT_EQ(Frame.Item()->Height, Desc.Height);
-    EXPECT_EQ(Frame.Interlaced, static_cast<bool>(Desc.Interlace));
-    const ColorMapObject* Table = Desc.ColorMap != nullptr ? Desc.ColorMap : Gif->SColorMap;
-    EXPECT_EQ(Frame.LocalColors, Desc.ColorMap != nullptr);
-    CompareColourTable(Table, Frame.Item()->ColorMap);
-    CompareControl(File, Saved, Table, Frame);
+    EXPECT_EQ(Frame.Origin.X, Theirs.Left);
+    EXPECT_EQ(Frame.Origin.Y, Theirs.Top);
+    EXPECT_EQ(Frame.Item()->Width, Theirs.Width);
+    EXPECT_EQ(Frame.Item()->Height, Theirs.Height);
+    EXPECT_EQ(Frame.Interlaced, Theirs.Interlaced);
+    EXPECT_EQ(Frame.LocalColors, Theirs.LocalTable);
+    CompareColourTable(Theirs.Colors, Frame.Item()->ColorMap);
+    CompareControl(File, Theirs, Frame);
 
-    if (Table == nullptr && KnownDifference(File, asUndecodable) != nullptr) {
+    if (Theirs.Colors.empty() && KnownDifference(File, asUndecodable) != nullptr) {
       try {
         DecodeFrame(Frame);
         ADD_FAILURE() << "a frame without colour table decoded";
@@ -174,12 +135,12 @@ TEST_P(GiflibDifferential, FramesAgree) {
       continue;
     }
     const TDecodedIndices Ours = IndicesOfDIB(DecodeFrame(Frame));
-    ASSERT_EQ(Ours.Indices.size(), static_cast<size_t>(Desc.Width) * Desc.Height);
+    ASSERT_EQ(Ours.Indices.size(), Theirs.Indices.size());
     const uint8_t Mask = static_cast<uint8_t>((1u << Frame.Item()->BitsPerPixel) - 1);
     const bool Masked = KnownDifference(File, asIndices) != nullptr;
     size_t Differences = 0;
     for (size_t I = 0; I < Ours.Indices.size(); ++I) {
-      const uint8_t Expected = Masked ? static_cast<uint8_t>(Saved.RasterBits[I] & Mask) : Saved.RasterBits[I];
+      const uint8_t Expected = Masked ? static_cast<uint8_t>(Theirs.Indices[I] & Mask) : Theirs.Indices[I];
       if (Ours.Indices[I] != Expected && Differences++ < 5)
         ADD_FAILURE() << "pixel " << I << ": ours " << int(Ours.Indices[I]) << ", giflib " << int(Expected);
     }

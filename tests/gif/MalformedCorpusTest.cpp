@@ -8,9 +8,9 @@
 
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
-#include "tests/gif/GifBuilder.h"
+#include "tests/support/GifBuilder.h"
 
-using namespace gif_test;
+using namespace support;
 
 namespace {
 
@@ -41,7 +41,7 @@ std::string UnlistedFailures(const TBytes& Bytes) {
 
 std::vector<std::string> BrokenFiles() {
   std::vector<std::string> Files = FilesUnder(std::string(PLUMAVEX_CORPUS_DIR) + "/malformed");
-  for (const std::string& Fixture : FilesUnder(PLUMAVEX_GIF_FIXTURES, "")) Files.push_back(Fixture);
+  for (const std::string& Fixture : FilesUnder(PLUMAVEX_GIF_FIXTURES)) Files.push_back(Fixture);
   return Files;
 }
 

@@ -11,14 +11,14 @@
 
 namespace test {
 
-TPeerFrame DecodeOurFrame(TGIFFrame& Frame) {
+support::TPeerFrame DecodeOurFrame(TGIFFrame& Frame) {
   TMemoryStream dib;
   Frame.DecodeToDIBStream(dib);
   BITMAPINFOHEADER h;
   std::memcpy(&h, dib.Memory() + 14, sizeof(h));
   uint32_t offset;
   std::memcpy(&offset, dib.Memory() + 10, 4);
-  TPeerFrame frame;
+  support::TPeerFrame frame;
   frame.Left = Frame.Origin.X;
   frame.Top = Frame.Origin.Y;
   frame.Width = h.biWidth;
@@ -40,7 +40,7 @@ TPeerFrame DecodeOurFrame(TGIFFrame& Frame) {
   return frame;
 }
 
-std::vector<std::vector<TPeerColor>> DecodeWithImageMagick(const std::string& Path, size_t Frames) {
+std::vector<std::vector<support::TPeerColor>> DecodeWithImageMagick(const std::string& Path, size_t Frames) {
   char pattern[] = "/tmp/plumavex-magick-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return {};
   const std::filesystem::path folder = pattern;
@@ -48,12 +48,12 @@ std::vector<std::vector<TPeerColor>> DecodeWithImageMagick(const std::string& Pa
   // transparent pixels keep their table colour.
   const std::string command = "convert '" + Path + "' -alpha off -depth 8 +adjoin '" +
                               (folder / "frame-%d.rgb").string() + "' 2>/dev/null";
-  std::vector<std::vector<TPeerColor>> result;
+  std::vector<std::vector<support::TPeerColor>> result;
   if (std::system(command.c_str()) == 0) {
     for (size_t i = 0; i < Frames; ++i) {
       std::ifstream in(folder / ("frame-" + std::to_string(i) + ".rgb"), std::ios::binary);
       if (!in) break;
-      std::vector<TPeerColor> pixels;
+      std::vector<support::TPeerColor> pixels;
       char rgb[3];
       while (in.read(rgb, 3))
         pixels.push_back({static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]), static_cast<uint8_t>(rgb[2])});

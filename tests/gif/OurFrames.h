@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "gif/GIFImg.h"
-#include "tests/gif/GifLibPeer.h"
+#include "tests/support/Giflib.h"
 
 namespace test {
 
 // Frame Index decoded through DecodeToDIBStream; throws what the decoder throws.
-TPeerFrame DecodeOurFrame(TGIFFrame& Frame);
+support::TPeerFrame DecodeOurFrame(TGIFFrame& Frame);
 
 // ImageMagick's reading of a GIF file: each frame's pixels as red, green,
 // blue, in the frame's own size. Empty when convert fails.
-std::vector<std::vector<TPeerColor>> DecodeWithImageMagick(const std::string& Path, size_t Frames);
+std::vector<std::vector<support::TPeerColor>> DecodeWithImageMagick(const std::string& Path, size_t Frames);
 
 }  // namespace test

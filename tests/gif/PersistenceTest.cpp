@@ -10,9 +10,9 @@
 #include "platform/classes/Picture.h"
 #include "platform/classes/PictureFormats.h"
 #include "platform/user/WindowSystem.h"
-#include "tests/gif/GifBuilder.h"
+#include "tests/support/GifBuilder.h"
 
-using namespace gif_test;
+using namespace support;
 
 namespace {
 

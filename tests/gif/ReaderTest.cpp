@@ -3,9 +3,9 @@
 
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
-#include "tests/gif/GifBuilder.h"
+#include "tests/support/GifBuilder.h"
 
-using namespace gif_test;
+using namespace support;
 
 namespace {
 

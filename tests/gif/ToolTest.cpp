@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "gif/GIFImg.h"
-#include "tests/gif/GifBuilder.h"
+#include "tests/support/GifBuilder.h"
 
-using namespace gif_test;
+using namespace support;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <filesystem>
 
 #include "tests/support/EnvironmentOverride.h"
@@ -182,6 +183,80 @@ TEST_F(ProfileFileTest, RefusesNamesAndValuesThatWouldCorruptTheFile) {
     EXPECT_FALSE(WritePrivateProfileString(c.Section, c.Key, c.Value, "plumavex.INI")) << c.Section << "/" << c.Key;
   }
   EXPECT_EQ(test::ReadFile(IniPath()), before);
+}
+
+// What the settings file's place may hold besides a settings file. Each one
+// once hung or exhausted the reader: a FIFO waits for a writer in open, a
+// device never ends, a sparse file costs its whole size.
+struct THostileFile {
+  const char* Name;
+  void (*Make)(const std::string& Path);
+  TProfileFileState State;
+};
+
+const THostileFile HostileFiles[] = {
+    {"fifo", [](const std::string& Path) { ASSERT_EQ(::mkfifo(Path.c_str(), 0600), 0); }, pfNotAFile},
+    {"link to /dev/zero", [](const std::string& Path) { std::filesystem::create_symlink("/dev/zero", Path); },
+     pfNotAFile},
+    {"directory", [](const std::string& Path) { std::filesystem::create_directory(Path); }, pfNotAFile},
+    {"2 GB sparse file", [](const std::string& Path) {
+       test::WriteFile(Path, "[Config]\nGif=x\n");
+       std::filesystem::resize_file(Path, std::uintmax_t{2} << 30);
+     }, pfTooLarge},
+    {"one byte over 1 MB", [](const std::string& Path) {
+       test::WriteFile(Path, "[Config]\nGif=x\n" + std::string(LargestProfileFile - 15 + 1, ';'));
+     }, pfTooLarge},
+};
+
+TEST_F(ProfileFileTest, WhatIsNotASettingsFileIsRefusedUnreadAndLeftAlone) {
+  for (const THostileFile& c : HostileFiles) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(IniPath());
+    c.Make(IniPath());
+    const auto before = std::filesystem::symlink_status(IniPath());
+    char buffer[16];
+    TProfileFileState state = pfRead;
+    EXPECT_EQ(GetPrivateProfileString("Config", "Gif", "d", buffer, sizeof buffer, "plumavex.INI", &state), 1);
+    EXPECT_STREQ(buffer, "d");
+    EXPECT_EQ(state, c.State);
+    EXPECT_FALSE(WritePrivateProfileString("Config", "Gif", "new", "plumavex.INI"));
+    const auto after = std::filesystem::symlink_status(IniPath());
+    EXPECT_EQ(after.type(), before.type());
+    EXPECT_EQ(test::ListDirectory(FScratch.Path()), std::set<std::string>{"plumavex.INI"});
+  }
+}
+
+TEST_F(ProfileFileTest, AFileOfExactly1MBIsRead) {
+  const std::string head = "[Config]\nGif=x\n";
+  test::WriteFile(IniPath(), head + std::string(LargestProfileFile - static_cast<long long>(head.size()), ';'));
+  TProfileFileState state = pfMissing;
+  char buffer[16];
+  EXPECT_EQ(GetPrivateProfileString("Config", "Gif", "d", buffer, sizeof buffer, "plumavex.INI", &state), 1);
+  EXPECT_STREQ(buffer, "x");
+  EXPECT_EQ(state, pfRead);
+}
+
+TEST_F(ProfileFileTest, AValueCutToTheBufferKeepsWholeCharacters) {
+  // "e acute" is two bytes, the euro sign three, G clef four.
+  const struct {
+    std::string Value;
+    int Size;
+    std::string Expected;
+  } cases[] = {
+      {"ab\xC3\xA9", 4, "ab"},
+      {"ab\xC3\xA9", 5, "ab\xC3\xA9"},
+      {"a\xE2\x82\xAC", 3, "a"},
+      {"a\xE2\x82\xAC", 4, "a"},
+      {"a\xF0\x9D\x84\x9E", 5, "a"},
+      {"a\xF0\x9D\x84\x9E", 6, "a\xF0\x9D\x84\x9E"},
+      // Bytes that are no UTF-8 (a Latin-1 name) are cut where the buffer ends.
+      {"ab\xE9\xE9", 4, "ab\xE9"},
+      {"a\x82\x82\x82\x82", 4, "a\x82\x82"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WritePrivateProfileString("Config", "Gif", c.Value, "plumavex.INI"));
+    EXPECT_EQ(Read("Config", "Gif", "", c.Size), c.Expected) << c.Value << " in " << c.Size;
+  }
 }
 
 TEST_F(ProfileFileTest, EmptyFileNameNeverWrites) {

@@ -50,6 +50,9 @@ const TFindCase FindCases[] = {
     // Only the first section of a name is read, the same one a write changes.
     {"second_section_of_same_name_unseen", "[Config]\nA=1\n[config]\nGif=x\n", "Config", "Gif", std::nullopt},
     {"empty_text", "", "Config", "Gif", std::nullopt},
+    // Notepad and other editors start a UTF-8 file with a byte-order mark.
+    {"byte_order_mark_before_the_first_section", "\xEF\xBB\xBF[Config]\r\nGif=x\r\n", "Config", "Gif", "x"},
+    {"byte_order_mark_only_at_the_start", "[Other]\n\xEF\xBB\xBF[Config]\nGif=x\n", "Config", "Gif", std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindProfileValueTest, ::testing::ValuesIn(FindCases),
@@ -107,19 +110,27 @@ const TSetCase SetCases[] = {
     {"nul_and_high_bytes_elsewhere_survive", "\xff\0\x01\n[Config]\nA=\0\n"s, "Config", "Gif", "v",
      "\xff\0\x01\n[Config]\nA=\0\nGif=v\n"s},
     {"names_written_trimmed", "", " Config ", " Gif ", "v", "[Config]\nGif=v\n"},
+    {"byte_order_mark_kept_key_replaced", "\xEF\xBB\xBF[Config]\nGif=old\n", "Config", "Gif", "v",
+     "\xEF\xBB\xBF[Config]\nGif=v\n"},
+    {"byte_order_mark_alone_gets_section_after_it", "\xEF\xBB\xBF", "Config", "Gif", "v",
+     "\xEF\xBB\xBF[Config]\nGif=v\n"},
+    // Reading trims blanks and takes off one pair of quotes: such values go in quotes.
+    {"trailing_blank_quoted", "", "Config", "Gif", "name ", "[Config]\nGif=\"name \"\n"},
+    {"leading_tab_quoted", "", "Config", "Gif", "\tname", "[Config]\nGif=\"\tname\"\n"},
+    {"quoted_value_quoted_again", "", "Config", "Gif", "\"a\"", "[Config]\nGif=\"\"a\"\"\n"},
+    {"inner_blanks_and_lone_quote_as_they_are", "", "Config", "Gif", "a b\"", "[Config]\nGif=a b\"\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetProfileValueTest, ::testing::ValuesIn(SetCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(SetProfileValue, WhatIsWrittenReadsBack) {
-  const char* values[] = {"", "plain", "C:\\A B\\C.GIF", "=", "[x]", ";", "\"quoted\"", "\xe9\xff"};
+  const char* values[] = {"",    "plain", "C:\\A B\\C.GIF", "=",      "[x]", ";",  "\"quoted\"", "\xe9\xff",
+                          "end ", " start", "\t",             "\"\"", "  ",  "\"", "\" a \"",   "a\""};
   std::string text = "; head\n[Other]\nGif=other\n";
   for (const char* value : values) {
     text = SetProfileValue(text, "Config", "Gif", value);
-    const std::string v = value;
-    const std::string expected = v.size() >= 2 && v.front() == '"' && v.back() == '"' ? v.substr(1, v.size() - 2) : v;
-    EXPECT_EQ(FindProfileValue(text, "config", "GIF"), expected) << text;
+    EXPECT_EQ(FindProfileValue(text, "config", "GIF"), value) << text;
     EXPECT_EQ(FindProfileValue(text, "Other", "Gif"), "other");
   }
 }

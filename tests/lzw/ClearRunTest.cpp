@@ -12,7 +12,7 @@
 #include "CodeStreamBuilder.h"
 #include "DibImage.h"
 #include "GifFrames.h"
-#include "Giflib.h"
+#include "tests/support/Giflib.h"
 #include "lzw/LzwDecoder.h"
 #include "platform/classes/Stream.h"
 
@@ -94,10 +94,10 @@ TEST(LZWDecodeAgainstGiflib, StreamsWithRunsOfClearCodes) {
   std::mt19937 random(1107);
   for (int round = 0; round < 400; ++round) {
     const TClearRunCase c = RandomCase(random, round);
-    const auto peer = GiflibDecode(OneFrameGif(c.Width, c.Height, c.Interlaced, c.Bits, c.Codes));
-    ASSERT_TRUE(peer.has_value()) << c.Label << ": giflib refused the stream";
-    ASSERT_EQ(peer->size(), 1u) << c.Label;
-    EXPECT_TRUE(Decode(c) == (*peer)[0].Indices) << c.Label;
+    const auto peer = support::DecodeWithGifLib(OneFrameGif(c.Width, c.Height, c.Interlaced, c.Bits, c.Codes));
+    ASSERT_TRUE(peer.Ok) << c.Label << ": giflib refused the stream";
+    ASSERT_EQ(peer.Frames.size(), 1u) << c.Label;
+    EXPECT_TRUE(Decode(c) == peer.Frames[0].Indices) << c.Label;
     if (HasFailure()) break;
   }
 }

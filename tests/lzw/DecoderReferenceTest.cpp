@@ -13,7 +13,7 @@
 #include "CodeStreamBuilder.h"
 #include "DibImage.h"
 #include "GifFrames.h"
-#include "Giflib.h"
+#include "tests/support/Giflib.h"
 #include "ProgressLog.h"
 #include "ReferenceDecoder.h"
 #include "lzw/LzwDecoder.h"
@@ -225,10 +225,10 @@ TEST(LZWDecodeAgainstGiflib, CorpusFrames) {
   size_t compared = 0;
   for (const std::string& file : CorpusFiles(PLUMAVEX_CORPUS_DIR)) {
     const std::vector<uint8_t> bytes = ReadFileBytes(file);
-    const auto peer = GiflibDecode(bytes);
-    if (!peer) continue;
+    const auto peer = support::DecodeWithGifLib(bytes);
+    if (!peer.Ok) continue;
     const std::vector<TGifFrame> walked = WalkGifFrames(bytes);
-    ASSERT_EQ(walked.size(), peer->size()) << file;
+    ASSERT_EQ(walked.size(), peer.Frames.size()) << file;
     for (size_t i = 0; i < walked.size(); ++i) {
       const TGifFrame& frame = walked[i];
       const uint8_t bits = DepthOf(frame);
@@ -237,7 +237,7 @@ TEST(LZWDecodeAgainstGiflib, CorpusFrames) {
       source.WriteBuffer(frame.Codes.data(), static_cast<int64_t>(frame.Codes.size()));
       source.SetPosition(0);
       LZWDecode(source, image.Header, frame.Interlaced, bits, image.Pixels.data(), {});
-      std::vector<uint8_t> expected = (*peer)[i].Indices;
+      std::vector<uint8_t> expected = peer.Frames[i].Indices;
       for (uint8_t& v : expected) v &= static_cast<uint8_t>((1u << bits) - 1);
       EXPECT_TRUE(image.Indices() == expected) << file << " frame " << i;
       ++compared;

@@ -8,7 +8,7 @@
 
 #include "DibImage.h"
 #include "GifFrames.h"
-#include "Giflib.h"
+#include "tests/support/Giflib.h"
 #include "lzw/LzwDecoder.h"
 #include "lzw/LzwEncoder.h"
 #include "platform/classes/Stream.h"
@@ -59,11 +59,11 @@ TEST(LzwRoundTrip, DecoderGivesBackTheIndices) {
 TEST(LzwRoundTrip, GiflibGivesBackTheIndices) {
   for (const TImageCase& c : RandomImages()) {
     const uint8_t bits = static_cast<uint8_t>(c.Image.Header.biBitCount);
-    const auto frames = GiflibDecode(OneFrameGif(c.Image.Header.biWidth, c.Image.Header.biHeight, c.Interlaced,
+    const auto frames = support::DecodeWithGifLib(OneFrameGif(c.Image.Header.biWidth, c.Image.Header.biHeight, c.Interlaced,
                                                  bits, Encode(c)));
-    ASSERT_TRUE(frames.has_value()) << c.Label;
-    ASSERT_EQ(frames->size(), 1u) << c.Label;
-    EXPECT_TRUE((*frames)[0].Indices == c.Image.Indices()) << c.Label;
+    ASSERT_TRUE(frames.Ok) << c.Label;
+    ASSERT_EQ(frames.Frames.size(), 1u) << c.Label;
+    EXPECT_TRUE(frames.Frames[0].Indices == c.Image.Indices()) << c.Label;
   }
 }
 

@@ -10,11 +10,12 @@
 #include <memory>
 #include <thread>
 
-#include "tests/shell/XSession.h"
+#include "tests/support/Require.h"
+#include "tests/support/XServer.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using namespace shelltest;
+using namespace support;
 
 namespace {
 
@@ -38,14 +39,15 @@ constexpr TClientPoint NameField{5 + 64 + 100, 26 + 258 + 11};
 
 class SaverEndToEnd : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { Server = new TXServer(ScreenWidth, ScreenHeight); }
+  static void SetUpTestSuite() { Server = new TXvfbServer(ScreenWidth, ScreenHeight); }
   static void TearDownTestSuite() {
     delete Server;
     Server = nullptr;
   }
 
   void SetUp() override {
-    if (!Server->Running()) GTEST_SKIP() << "Xvfb could not be started";
+    ASSERT_TRUE(Installed({"Xvfb", "xdotool", "xwininfo", "xmessage", "import", "convert"}));
+    ASSERT_TRUE(Server->Running()) << "Xvfb could not be started";
     Scratch = fs::temp_directory_path() /
               ("plumavex-e2e-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -58,20 +60,20 @@ class SaverEndToEnd : public ::testing::Test {
 
   void TearDown() override { fs::remove_all(Scratch); }
 
-  std::unique_ptr<TProgram> Start(std::vector<std::string> Arguments) {
+  std::unique_ptr<TChildProcess> Start(std::vector<std::string> Arguments) {
     Arguments.insert(Arguments.begin(), PLUMAVEX_PROGRAM);
-    return std::make_unique<TProgram>(*Server, Arguments, Environment);
+    return Server->Start(Arguments, {-1, Environment});
   }
 
   // Starts the saver and waits until its screen shows the animation.
-  std::unique_ptr<TProgram> StartSaver(std::vector<std::string> Arguments = {"/S"}) {
+  std::unique_ptr<TChildProcess> StartSaver(std::vector<std::string> Arguments = {"/S"}) {
     auto program = Start(std::move(Arguments));
     EXPECT_FALSE(WaitForWindow(*Server, "^ScrnFrm$", 5s).empty()) << "no saver screen";
     std::this_thread::sleep_for(300ms);
     return program;
   }
 
-  std::string StartDialog(std::unique_ptr<TProgram>& Program, std::vector<std::string> Arguments = {}) {
+  std::string StartDialog(std::unique_ptr<TChildProcess>& Program, std::vector<std::string> Arguments = {}) {
     Program = Start(std::move(Arguments));
     const std::string window = WaitForWindow(*Server, "^Configuration$", 5s);
     EXPECT_FALSE(window.empty()) << "no dialog";
@@ -90,9 +92,9 @@ class SaverEndToEnd : public ::testing::Test {
     const std::string box = WaitForWindow(*Server, "^Error$", 5s);
     if (box.empty()) return false;
     int width = 0, height = 0;
-    const TCommandResult geometry = Server->Run("xdotool getwindowgeometry " + box);
-    const size_t at = geometry.Output.find("Geometry: ");
-    if (at == std::string::npos || std::sscanf(geometry.Output.c_str() + at, "Geometry: %dx%d", &width, &height) != 2)
+    const TRunResult geometry = Server->Run("xdotool getwindowgeometry " + box);
+    const size_t at = geometry.Text().find("Geometry: ");
+    if (at == std::string::npos || std::sscanf(geometry.Text().c_str() + at, "Geometry: %dx%d", &width, &height) != 2)
       return false;
     ClickIn(box, {width / 2, height - 20});
     std::this_thread::sleep_for(300ms);
@@ -109,17 +111,17 @@ class SaverEndToEnd : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  static bool EndsWithin(TProgram& Program, std::chrono::milliseconds Timeout, int Status = 0) {
-    const std::optional<int> status = Program.WaitForExit(Timeout);
+  static bool EndsWithin(TChildProcess& Program, std::chrono::milliseconds Timeout, int Status = 0) {
+    const std::optional<int> status = Program.Wait(Timeout);
     return status.has_value() && *status == Status;
   }
 
-  static TXServer* Server;
+  static TXvfbServer* Server;
   fs::path Scratch;
   std::map<std::string, std::string> Environment;
 };
 
-TXServer* SaverEndToEnd::Server = nullptr;
+TXvfbServer* SaverEndToEnd::Server = nullptr;
 
 // Lit pixels outside and inside a rectangle of the screen.
 struct TLitPixels {
@@ -140,7 +142,7 @@ TLitPixels CountLit(const TScreenShot& Shot, int Left, int Top, int Width, int H
 // Waits (a loaded machine may take a while to paint) until every pixel
 // outside the rectangle is black and some pixel inside is not; the last
 // screenshot taken.
-TScreenShot ExpectOnlyInside(const TXServer& Server, int Left, int Top, int Width, int Height) {
+TScreenShot ExpectOnlyInside(const TXvfbServer& Server, int Left, int Top, int Width, int Height) {
   TScreenShot shot;
   TLitPixels lit;
   const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -156,7 +158,7 @@ TScreenShot ExpectOnlyInside(const TXServer& Server, int Left, int Top, int Widt
 }
 
 // Waits until no visible window matches Pattern.
-bool WaitForNoWindow(const TXServer& Server, const std::string& Pattern, std::chrono::milliseconds Timeout) {
+bool WaitForNoWindow(const TXvfbServer& Server, const std::string& Pattern, std::chrono::milliseconds Timeout) {
   const auto deadline = std::chrono::steady_clock::now() + Timeout;
   while (!VisibleWindows(Server, Pattern).empty()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -171,8 +173,8 @@ TEST_F(SaverEndToEnd, SlashSInEitherCaseShowsTheBuiltInAnimationOnABlackFullScre
     SCOPED_TRACE(arguments.back());
     auto saver = StartSaver(arguments);
     const std::string window = VisibleWindows(*Server, "^ScrnFrm$").at(0);
-    EXPECT_NE(Server->Run("xwininfo -id " + window).Output.find("Width: 1280"), std::string::npos);
-    EXPECT_EQ(Server->Run("xdotool getwindowgeometry " + window).Output.find("Position: 0,0") != std::string::npos, true);
+    EXPECT_NE(Server->Run("xwininfo -id " + window).Text().find("Width: 1280"), std::string::npos);
+    EXPECT_EQ(Server->Run("xdotool getwindowgeometry " + window).Text().find("Position: 0,0") != std::string::npos, true);
     EXPECT_TRUE(VisibleWindows(*Server, "^Configuration$").empty());
     const TScreenShot first = ExpectOnlyInside(*Server, BuiltinLeft, BuiltinTop, 68, 97);
     std::this_thread::sleep_for(350ms);
@@ -216,7 +218,7 @@ TEST_F(SaverEndToEnd, AMoveOfExactlyTwoHundredPixelsLeavesTheSaverUp) {
   auto saver = StartSaver();
   Server->Run("xdotool mousemove 300 100");
   Server->Run("xdotool mousemove 300 300");
-  EXPECT_FALSE(saver->WaitForExit(700ms).has_value());
+  EXPECT_FALSE(saver->Wait(700ms).has_value());
   Server->Run("xdotool mousemove 301 300");
   EXPECT_TRUE(EndsWithin(*saver, 3s));
 }
@@ -227,14 +229,14 @@ TEST_F(SaverEndToEnd, AKeyReleaseWhosePressCameBeforeTheSaverDoesNotEndIt) {
   Server->Run("xdotool keydown Return");
   auto saver = StartSaver();
   Server->Run("xdotool keyup Return");
-  EXPECT_FALSE(saver->WaitForExit(700ms).has_value());
+  EXPECT_FALSE(saver->Wait(700ms).has_value());
   Server->Run("xdotool key space");
   EXPECT_TRUE(EndsWithin(*saver, 3s));
 }
 
 TEST_F(SaverEndToEnd, AnotherWindowTakingTheFocusEndsTheSaver) {
   auto saver = StartSaver();
-  TProgram other(*Server, {"xmessage", "-name", "intruder", "-geometry", "+10+10", "intruder"}, {});
+  const auto other = Server->Start({"xmessage", "-name", "intruder", "-geometry", "+10+10", "intruder"}, {-1, {}});
   const std::string window = WaitForWindow(*Server, "intruder", 5s);
   ASSERT_FALSE(window.empty());
   EXPECT_TRUE(saver->Running());
@@ -246,7 +248,7 @@ TEST_F(SaverEndToEnd, AnyOtherFirstParameterOpensTheDialog) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, {"-S"}, {"/X"}, {"/SS"}, {"/c", "/S"}}) {
     SCOPED_TRACE(arguments.empty() ? "none" : arguments.front());
-    std::unique_ptr<TProgram> dialog;
+    std::unique_ptr<TChildProcess> dialog;
     const std::string window = StartDialog(dialog, arguments);
     EXPECT_TRUE(VisibleWindows(*Server, "^ScrnFrm$").empty());
     ClickIn(window, ExitButton);
@@ -268,7 +270,7 @@ TEST_F(SaverEndToEnd, ASecondStartWhileOneRunsDoesNothingInEitherMode) {
 }
 
 TEST_F(SaverEndToEnd, SaveWritesTheTypedNameAndEndsExitLeavesTheFileAlone) {
-  std::unique_ptr<TProgram> dialog;
+  std::unique_ptr<TChildProcess> dialog;
   std::string window = StartDialog(dialog);
   ClickIn(window, NameField);
   Server->Run("xdotool type --delay 5 'typed name'");
@@ -288,13 +290,13 @@ TEST_F(SaverEndToEnd, ASaveThatCannotBeWrittenShowsTheErrorAndTheDialogStays) {
   const fs::path blocked = Scratch / "blocked";
   std::ofstream(blocked) << "a file where the settings folder should be";
   Environment["XDG_CONFIG_HOME"] = blocked.string();
-  std::unique_ptr<TProgram> dialog;
+  std::unique_ptr<TChildProcess> dialog;
   const std::string window = StartDialog(dialog);
   ClickIn(window, SaveButton);
   EXPECT_FALSE(WaitForWindow(*Server, "^Error$", 3s).empty()) << "no error box";
-  EXPECT_FALSE(dialog->WaitForExit(500ms).has_value());
+  EXPECT_FALSE(dialog->Wait(500ms).has_value());
   Server->Run("xdotool key Return");  // closes the box
-  EXPECT_FALSE(dialog->WaitForExit(500ms).has_value());
+  EXPECT_FALSE(dialog->Wait(500ms).has_value());
   EXPECT_FALSE(VisibleWindows(*Server, "^Configuration$").empty());
 }
 
@@ -318,8 +320,8 @@ TEST_F(SaverEndToEnd, AStoredNameThatDoesNotOpenIsReportedInBothModes) {
 
 TEST_F(SaverEndToEnd, TestPlaysTheUnsavedNameThenTheDialogComesBack) {
   const fs::path picture = Scratch / "still.gif";
-  ASSERT_EQ(RunCommand("convert -size 300x200 gradient:red-blue -colors 64 '" + picture.string() + "'").ExitStatus, 0);
-  std::unique_ptr<TProgram> dialog;
+  ASSERT_EQ(RunShell("convert -size 300x200 gradient:red-blue -colors 64 '" + picture.string() + "'").ExitStatus, 0);
+  std::unique_ptr<TChildProcess> dialog;
   const std::string window = StartDialog(dialog);
   ClickIn(window, NameField);
   Server->Run("xdotool type --delay 5 '" + picture.string() + "'");
@@ -338,7 +340,7 @@ TEST_F(SaverEndToEnd, TestPlaysTheUnsavedNameThenTheDialogComesBack) {
 TEST_F(SaverEndToEnd, ChangePicksAFileThroughTheOpenDialog) {
   const fs::path picture = Scratch / "picked.gif";
   fs::copy_file(Corpus / "real/hat.gif", picture);
-  std::unique_ptr<TProgram> dialog;
+  std::unique_ptr<TChildProcess> dialog;
   const std::string window = StartDialog(dialog);
   ClickIn(window, ChangeButton);
   ASSERT_FALSE(WaitForWindow(*Server, "^Open$", 5s).empty());
@@ -362,9 +364,9 @@ TEST_F(SaverEndToEnd, CorpusPicturesPlayCentredAndALargerOneOverflowsEvenly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
-    const TCommandResult size = RunCommand("identify -format '%W %H\\n' '" + c.File + "' | head -1");
+    const TRunResult size = RunShell("identify -format '%W %H\\n' '" + c.File + "' | head -1");
     int width = 0, height = 0;
-    ASSERT_EQ(std::sscanf(size.Output.c_str(), "%d %d", &width, &height), 2);
+    ASSERT_EQ(std::sscanf(size.Text().c_str(), "%d %d", &width, &height), 2);
     StoreName(c.File);
     auto saver = StartSaver();
     ExpectOnlyInside(*Server, ScreenWidth / 2 - width / 2, ScreenHeight / 2 - height / 2, width, height);
@@ -373,10 +375,10 @@ TEST_F(SaverEndToEnd, CorpusPicturesPlayCentredAndALargerOneOverflowsEvenly) {
   }
   // Larger than the screen: the middle of the picture fills it.
   const fs::path big = Scratch / "big.gif";
-  ASSERT_EQ(RunCommand("convert -size 1500x1100 gradient:white-black -colors 32 '" + big.string() + "'").ExitStatus, 0);
+  ASSERT_EQ(RunShell("convert -size 1500x1100 gradient:white-black -colors 32 '" + big.string() + "'").ExitStatus, 0);
   StoreName(big.string());
   auto saver = StartSaver();
-  const TCommandResult expected = RunCommand("convert '" + big.string() + "' -crop 1280x1024+110+38 +repage -depth 8 rgb:-");
+  const TRunResult expected = RunShell("convert '" + big.string() + "' -crop 1280x1024+110+38 +repage -depth 8 rgb:-");
   size_t differing = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
     const TScreenShot shot = CaptureScreen(*Server);

@@ -12,14 +12,13 @@
 #include "animator/GIFCtrl.h"
 #include "gif/GIFImg.h"
 #include "platform/controls/Application.h"
-#include "platform/controls/ControlClasses.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/Shape.h"
-#include "platform/pack/FrameTimer.h"
 #include "platform/user/headless/HeadlessBackend.h"
 #include "shell/CfgFrm.h"
 #include "shell/ScrnFrm.h"
+#include "shell/Startup.h"
 
 namespace fs = std::filesystem;
 using platform::headless::THeadlessBackend;
@@ -38,10 +37,7 @@ std::string ReadFile(const fs::path& Path) {
 class ShellForms : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterGIFImageUnit();
-    RegisterControlClasses();
-    RegisterFrameTimerClass();
-    RegisterGIFAnimatorClass();
+    RegisterProgramClasses();
     Scratch = fs::temp_directory_path() / ("plumavex-shell-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(Scratch);
@@ -66,15 +62,8 @@ class ShellForms : public ::testing::Test {
     std::ofstream(Scratch / "config" / "plumavex.INI") << "[Config]\nGif=" << Name << "\n";
   }
 
-  void CreateForms(bool SaverMode) {
-    if (SaverMode) {
-      Application->CreateForm(ScrnFrm);
-      Application->CreateForm(CfgFrm);
-    } else {
-      Application->CreateForm(CfgFrm);
-      Application->CreateForm(ScrnFrm);
-    }
-  }
+  // As the entry point creates them for its first parameter.
+  void CreateForms(bool SaverMode) { CreateProgramForms(SaverMode ? "/S" : ""); }
 
   // What Run does first, then everything queued.
   void ShowMainForm() {

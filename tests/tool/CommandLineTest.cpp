@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "tests/gif/GifBuilder.h"
-#include "tests/tool/GiflibRead.h"
+#include "tests/support/GifBuilder.h"
+#include "tests/support/Giflib.h"
 #include "tests/tool/ToolRun.h"
 
 using namespace tool_test;
@@ -18,17 +18,17 @@ const char* const CommandNames[] = {"info", "frames", "encode", "convert", "comp
 // Two frames: the first with a comment and a transparent index (3), the
 // second with none; the image comment after the last frame.
 TBytes CommentedGif() {
-  return gif_test::TGifBuilder()
+  return support::TGifBuilder()
       .Header()
       .Screen(4, 2, 0x81)
       .Table({0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF})
       .Comment({"first frame"})
       .GraphicControl(0x05, 10, 3)
       .Descriptor(0, 0, 4, 2)
-      .Raw(gif_test::LiteralCodeStream(2, {0, 1, 2, 3, 3, 2, 1, 0}))
+      .Raw(support::LiteralCodeStream(2, {0, 1, 2, 3, 3, 2, 1, 0}))
       .GraphicControl(0x04, 20, 0)
       .Descriptor(1, 0, 2, 2)
-      .Raw(gif_test::LiteralCodeStream(2, {1, 1, 2, 2}))
+      .Raw(support::LiteralCodeStream(2, {1, 1, 2, 2}))
       .Comment({"whole picture"})
       .Trailer()
       .Bytes();
@@ -106,17 +106,18 @@ TEST(CommandLine, ConvertKeepsWhatGiflibReadsOfEveryCorpusAnimation) {
     const std::string Out = Scratch.Path("converted.gif");
     const TRun Result = Scratch.Tool({"convert", In, Out});
     ASSERT_EQ(Result.Status, 0) << Name << ": " << Result.Err;
-    const TGiflibGif Before = ReadWithGiflib(ReadBytes(In));
-    const TGiflibGif After = ReadWithGiflib(ReadBytes(Out));
+    const support::TPeerGif Before = support::DecodeWithGifLib(ReadBytes(In));
+    const support::TPeerGif After = support::DecodeWithGifLib(ReadBytes(Out));
     ASSERT_TRUE(Before.Ok && After.Ok) << Name << ": " << After.Error;
     ASSERT_EQ(Before.Frames.size(), After.Frames.size()) << Name;
     for (size_t K = 0; K < Before.Frames.size(); ++K) {
-      const TGiflibFrame& A = Before.Frames[K];
-      const TGiflibFrame& B = After.Frames[K];
+      const support::TPeerFrame& A = Before.Frames[K];
+      const support::TPeerFrame& B = After.Frames[K];
       EXPECT_EQ(A.Indices, B.Indices) << Name << " frame " << K;
       EXPECT_EQ(A.Colors, B.Colors) << Name << " frame " << K;
-      EXPECT_EQ(std::make_tuple(A.Left, A.Top, A.Width, A.Height, A.Delay, A.Disposal, A.TransparentIndex),
-                std::make_tuple(B.Left, B.Top, B.Width, B.Height, B.Delay, B.Disposal, B.TransparentIndex))
+      const support::TPeerControl CA = A.Control(), CB = B.Control();
+      EXPECT_EQ(std::make_tuple(A.Left, A.Top, A.Width, A.Height, CA.DelayCentiseconds, CA.Disposal, CA.TransparentIndex),
+                std::make_tuple(B.Left, B.Top, B.Width, B.Height, CB.DelayCentiseconds, CB.Disposal, CB.TransparentIndex))
           << Name << " frame " << K;
     }
   }
@@ -140,8 +141,8 @@ TEST(CommandLine, DashIsStandardInputAndOutputAcrossAPipe) {
   const TRun Piped = Scratch.Shell("cat " + Quote(In) + " | " + TScratch::ToolLine({"convert", "-", "-"}) + " | " +
                                    TScratch::ToolLine({"convert", "-", "-"}));
   ASSERT_EQ(Piped.Status, 0) << Piped.Err;
-  const TGiflibGif Direct = ReadWithGiflib(ReadBytes(In));
-  const TGiflibGif Through = ReadWithGiflib(TBytes(Piped.Out.begin(), Piped.Out.end()));
+  const support::TPeerGif Direct = support::DecodeWithGifLib(ReadBytes(In));
+  const support::TPeerGif Through = support::DecodeWithGifLib(TBytes(Piped.Out.begin(), Piped.Out.end()));
   ASSERT_TRUE(Through.Ok) << Through.Error;
   ASSERT_EQ(Through.Frames.size(), Direct.Frames.size());
   for (size_t K = 0; K < Direct.Frames.size(); ++K) EXPECT_EQ(Through.Frames[K].Indices, Direct.Frames[K].Indices);

@@ -4,7 +4,7 @@
 
 namespace {
 
-using usertest::RunCommand;
+using support::RunCommand;
 using usertest::TX11Test;
 
 bool IsInput(uint32_t Message) {
@@ -101,7 +101,7 @@ struct TInputCase {
 };
 
 TEST_F(TX11Test, XdotoolInputArrivesAsTheRightMessages) {
-  if (!usertest::ProgramInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_TRUE(support::Installed({"xdotool"}));
   HWND Wnd = MakeWindow("input", 50, 40, 300, 200, WS_POPUP, 0, PaintPattern);
   ShowWindow(Wnd, SW_SHOW);
   PumpFor(100);
@@ -139,7 +139,7 @@ TEST_F(TX11Test, XdotoolInputArrivesAsTheRightMessages) {
 }
 
 TEST_F(TX11Test, TypedCharactersComeWithTheirKeys) {
-  if (!usertest::ProgramInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_TRUE(support::Installed({"xdotool"}));
   HWND Wnd = MakeWindow("typing", 0, 0, 200, 100, WS_POPUP, 0, PaintPattern);
   ShowWindow(Wnd, SW_SHOW);
   PumpFor(100);
@@ -151,7 +151,7 @@ TEST_F(TX11Test, TypedCharactersComeWithTheirKeys) {
 }
 
 TEST_F(TX11Test, KeyReleaseWithoutItsPressIsDropped) {
-  if (!usertest::ProgramInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_TRUE(support::Installed({"xdotool"}));
   // The Enter that started the program from a terminal: pressed before our
   // window existed, released after.
   ASSERT_TRUE(RunCommand({"xdotool", "keydown", "Return"}).has_value());
@@ -193,12 +193,8 @@ TEST_F(TX11Test, FocusMovingToAnotherClientArrivesAsAQueuedDeactivation) {
     if (A.map_state == IsViewable) break;
     PumpFor(5);
   }
-  if (usertest::ProgramInstalled("xdotool")) {
-    ASSERT_TRUE(RunCommand({"xdotool", "windowfocus", std::to_string(Other)}, Serving()).has_value());
-  } else {
-    XSetInputFocus(Peer, Other, RevertToParent, CurrentTime);
-    XSync(Peer, False);
-  }
+  ASSERT_TRUE(support::Installed({"xdotool"}));
+  ASSERT_TRUE(RunCommand({"xdotool", "windowfocus", std::to_string(Other)}, Serving()).has_value());
   auto Activations = Only(PumpFor(200), IsActivation);
   bool Deactivated = false;
   for (const TMsg& Msg : Activations)

@@ -5,16 +5,16 @@
 namespace {
 
 using TBytes = std::vector<uint8_t>;
-using usertest::RunCommand;
-using usertest::TChildProcess;
+using support::RunCommand;
+using support::TChildProcess;
 using usertest::TX11Test;
 
 class TX11ClipboardTest : public TX11Test {
  protected:
   void SetUp() override {
     TX11Test::SetUp();
-    if (IsSkipped()) return;
-    if (!usertest::ProgramInstalled("xclip")) GTEST_SKIP() << "xclip is not installed";
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(support::Installed({"xclip"}));
   }
 
   static TBytes Pattern(size_t Size) {
@@ -138,5 +138,69 @@ TEST_F(TX11ClipboardTest, NoOwnerMeansNoData) {
   EXPECT_FALSE(GetClipboardData(RegisterClipboardFormatName("image/gif")).has_value());
   EXPECT_TRUE(GetClipboardFormats().empty());
 }
+
+TEST_F(TX11ClipboardTest, TextFromAnOwnerThatKnowsOnlyStringArrivesAsUtf8) {
+  const std::string File = TempFile(TBytes{'c', 'a', 'f', 0xE9});  // Latin-1
+  auto Xclip = XclipIn("STRING", File);
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+  EXPECT_EQ(GetClipboardData(CF_TEXT), (TBytes{'c', 'a', 'f', 0xC3, 0xA9}));
+  std::remove(File.c_str());
+}
+
+TEST_F(TX11ClipboardTest, OurTextGoesAsLatin1UnderString) {
+  const std::string Text = "caf\xC3\xA9 \xE2\x82\xAC";  // e acute fits Latin-1, the euro sign does not
+  Put({{CF_TEXT, TBytes(Text.begin(), Text.end())}});
+  EXPECT_EQ(XclipOut("UTF8_STRING"), Text);
+  EXPECT_EQ(XclipOut("STRING"), "caf\xE9 ?");
+}
+
+class TX11PrimaryTest : public TX11ClipboardTest {
+ protected:
+  std::optional<std::string> PrimaryOut(const std::string& Target) {
+    return RunCommand({"xclip", "-selection", "primary", "-t", Target, "-o"}, Serving());
+  }
+  // xclip selecting File's text under Target, until it is killed.
+  std::unique_ptr<TChildProcess> XclipSelects(const std::string& Target, const std::string& File) {
+    const Atom Primary = XA_PRIMARY;
+    const ::Window Before = XGetSelectionOwner(Peer, Primary);
+    auto Child = std::make_unique<TChildProcess>(
+        std::vector<std::string>{"xclip", "-quiet", "-selection", "primary", "-t", Target, "-i", File});
+    const uint64_t Deadline = NowMs() + 5000;
+    while (NowMs() < Deadline) {
+      const ::Window Owner = XGetSelectionOwner(Peer, Primary);
+      if (Owner != None && Owner != Before) break;
+      PumpFor(5);
+    }
+    return Child;
+  }
+};
+
+TEST_F(TX11PrimaryTest, WhatWeSelectOtherProgramsPasteUnderEachTextTarget) {
+  SetPrimarySelection("/tmp/caf\xC3\xA9.gif");
+  EXPECT_NE(XGetSelectionOwner(Peer, XA_PRIMARY), static_cast<::Window>(None));
+  EXPECT_EQ(PrimaryOut("UTF8_STRING"), "/tmp/caf\xC3\xA9.gif");
+  EXPECT_EQ(PrimaryOut("TEXT"), "/tmp/caf\xC3\xA9.gif");
+  EXPECT_EQ(PrimaryOut("STRING"), "/tmp/caf\xE9.gif");
+  // A selection that grows is served as it is now; the clipboard is not touched.
+  SetPrimarySelection("/tmp/caf\xC3\xA9.gif.bak");
+  EXPECT_EQ(PrimaryOut("UTF8_STRING"), "/tmp/caf\xC3\xA9.gif.bak");
+  EXPECT_FALSE(XclipOut("UTF8_STRING").has_value());
+}
+
+TEST_F(TX11PrimaryTest, WhatAnotherProgramSelectsIsOursToPasteUntilWeSelectAgain) {
+  SetPrimarySelection("ours");
+  for (const char* Target : {"UTF8_STRING", "STRING"}) {
+    SCOPED_TRACE(Target);
+    const std::string File = TempFile(TBytes{'t', 'h', 'e', 'i', 'r', 's'});
+    auto Xclip = XclipSelects(Target, File);
+    EXPECT_EQ(GetPrimarySelection(), "theirs");
+    std::remove(File.c_str());
+  }
+  SetPrimarySelection("ours again");
+  EXPECT_EQ(GetPrimarySelection(), "ours again");
+  EXPECT_EQ(PrimaryOut("UTF8_STRING"), "ours again");
+}
+
+TEST_F(TX11PrimaryTest, NoOwnerMeansNothingToPaste) { EXPECT_EQ(GetPrimarySelection(), std::nullopt); }
 
 }  // namespace

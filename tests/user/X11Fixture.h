@@ -4,6 +4,10 @@
 // gtest first: X's None and Bool macros would break its templates.
 #include <gtest/gtest.h>
 
+// Before Xlib too: it defines Status as a macro.
+#include "tests/support/Require.h"
+#include "tests/support/XServer.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,7 +21,6 @@
 
 #include "platform/user/WindowSystem.h"
 #include "platform/user/x11/X11Factory.h"
-#include "tests/user/ChildProcess.h"
 
 namespace usertest {
 
@@ -28,8 +31,7 @@ class TX11Test : public ::testing::Test {
 
   static void SetUpTestSuite() { StartServer({}); }
   static void StartServer(const std::vector<std::string>& ExtraArguments) {
-    if (!ProgramInstalled("Xvfb")) return;
-    Server = new TXvfbServer(ScreenWidth, ScreenHeight, ExtraArguments);
+    Server = new support::TXvfbServer(ScreenWidth, ScreenHeight, ExtraArguments);
   }
   static void TearDownTestSuite() {
     delete Server;
@@ -37,8 +39,8 @@ class TX11Test : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (Server == nullptr) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(Server->Running());
+    ASSERT_TRUE(support::Installed({"Xvfb"}));
+    ASSERT_TRUE(Server->Running()) << "Xvfb could not be started";
     setenv("DISPLAY", Server->DisplayName().c_str(), 1);
     auto Driver = platform::x11::CreateX11Backend();
     ASSERT_NE(Driver, nullptr);
@@ -128,7 +130,7 @@ class TX11Test : public ::testing::Test {
     return CreateWindow(Params);
   }
 
-  static inline TXvfbServer* Server = nullptr;
+  static inline support::TXvfbServer* Server = nullptr;
   Display* Peer = nullptr;
 };
 

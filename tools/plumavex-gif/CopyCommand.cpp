@@ -7,8 +7,8 @@
 
 #include "gif/GIFImg.h"
 #include "platform/user/WindowSystem.h"
-#include "platform/user/headless/HeadlessBackend.h"
 #include "tools/plumavex-gif/Command.h"
+#include "tools/plumavex-gif/Display.h"
 
 namespace {
 
@@ -16,9 +16,7 @@ int RunCopy(const std::string& File) {
   try {
     TGIFImage Image;
     Image.LoadFromFile(File);
-    InitWindowSystem();
-    // The in-memory clipboard has nobody to serve.
-    if (dynamic_cast<platform::headless::THeadlessBackend*>(&CurrentWindowSystemDriver()) != nullptr) {
+    if (!ConnectToDisplay()) {
       ReportFailure(File, "no X display to serve the clipboard on");
       return ExitFailure;
     }

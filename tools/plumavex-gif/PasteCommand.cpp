@@ -8,13 +8,17 @@
 #include "gif/GIFImg.h"
 #include "platform/user/WindowSystem.h"
 #include "tools/plumavex-gif/Command.h"
+#include "tools/plumavex-gif/Display.h"
 #include "tools/plumavex-gif/GifFiles.h"
 
 namespace {
 
 int RunPaste(const std::string& Output) {
   try {
-    InitWindowSystem();
+    if (!ConnectToDisplay()) {
+      ReportFailure(OutputName(Output), "no X display to read the clipboard from");
+      return ExitFailure;
+    }
     const uint32_t PlainGIF = RegisterClipboardFormatName("image/gif");
     TGIFImage Image;
     if (IsClipboardFormatAvailable(GIFClipboardFormat()) || IsClipboardFormatAvailable(PlainGIF)) {

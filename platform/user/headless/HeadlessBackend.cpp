@@ -211,6 +211,20 @@ std::optional<std::vector<uint8_t>> THeadlessBackend::FetchClipboard(const std::
   return std::nullopt;
 }
 
+void THeadlessBackend::SetForeignPrimarySelection(std::optional<std::string> Text) {
+  FForeignPrimary = std::move(Text);
+  FOwnedPrimary.reset();
+}
+
+void THeadlessBackend::TakePrimarySelection(const std::string& Text) {
+  FOwnedPrimary = Text;
+  FForeignPrimary.reset();
+}
+
+std::optional<std::string> THeadlessBackend::FetchPrimarySelection() {
+  return FOwnedPrimary ? FOwnedPrimary : FForeignPrimary;
+}
+
 std::vector<std::string> THeadlessBackend::ForeignClipboardFormats() {
   std::vector<std::string> Names;
   for (const auto& [Name, Data] : FForeignClipboard) Names.push_back(Name);

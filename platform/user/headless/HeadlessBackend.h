@@ -53,6 +53,10 @@ class THeadlessBackend : public TWindowSystemDriver {
   // Stands for another client's clipboard: after this we no longer own it.
   void SetForeignClipboard(TClipboardData Contents);
   const TClipboardData& OwnedClipboard() const { return FOwnedClipboard; }
+  // Another client selects Text: we no longer own the primary selection.
+  void SetForeignPrimarySelection(std::optional<std::string> Text);
+  // Ours; nothing when another client owns it.
+  const std::optional<std::string>& OwnedPrimarySelection() const { return FOwnedPrimary; }
 
   std::string Name() const override { return "headless"; }
   void Attach(TWindowSystemEvents& Events) override { FEvents = &Events; }
@@ -76,6 +80,8 @@ class THeadlessBackend : public TWindowSystemDriver {
   std::optional<std::vector<uint8_t>> FetchClipboard(const std::string& Format) override;
   std::vector<std::string> ForeignClipboardFormats() override;
   bool ClipboardLost() override { return FClipboardLost; }
+  void TakePrimarySelection(const std::string& Text) override;
+  std::optional<std::string> FetchPrimarySelection() override;
 
  private:
   struct TNative {
@@ -105,6 +111,8 @@ class THeadlessBackend : public TWindowSystemDriver {
   TClipboardData FOwnedClipboard;
   TClipboardData FForeignClipboard;
   bool FClipboardLost = false;
+  std::optional<std::string> FOwnedPrimary;
+  std::optional<std::string> FForeignPrimary;
   bool FShift = false;
   bool FControl = false;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bitset>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -59,6 +60,7 @@ class TX11Backend final : public TWindowSystemDriver {
   SIZE ScreenSize() override;
 
   void CreateNativeWindow(HWND TopLevel, const TNativeWindowParams& Params) override;
+  RECT AdoptNativeWindow(HWND TopLevel, uint64_t HostWindow) override;
   void DestroyNativeWindow(HWND TopLevel) override;
   void ShowNativeWindow(HWND TopLevel, bool Visible) override;
   void SetNativeBounds(HWND TopLevel, const RECT& ClientOnScreen) override;
@@ -80,6 +82,8 @@ class TX11Backend final : public TWindowSystemDriver {
   }
   std::vector<std::string> ForeignClipboardFormats() override { return FClipboard->ForeignFormats(); }
   bool ClipboardLost() override;
+  void TakePrimarySelection(const std::string& Text) override;
+  std::optional<std::string> FetchPrimarySelection() override;
 
  private:
   struct TNative {
@@ -89,6 +93,10 @@ class TX11Backend final : public TWindowSystemDriver {
     RECT Bounds{};
     bool Mapped = false;
     bool KeyboardGrabbed = false;
+    // Another program's window we draw into: never mapped, moved, named,
+    // focused or destroyed by us. Gone once its owner destroyed it.
+    bool Hosted = false;
+    bool Gone = false;
   };
 
   Display* Dpy() const { return FConnection->Dpy(); }
@@ -106,12 +114,14 @@ class TX11Backend final : public TWindowSystemDriver {
   void HandleButton(XButtonEvent& Button, bool Down);
   void HandleFocusOut(const XFocusChangeEvent& Focus);
   void HandleConfigure(const XConfigureEvent& Configure);
+  void HandleDestroyed(const XDestroyWindowEvent& Destroyed);
 
   std::shared_ptr<TX11Connection> FConnection;
   TWindowSystemEvents* FEvents = nullptr;
   std::map<HWND, TNative> FNatives;
   ::Window FUtility = 0;  // owns the selection, receives its replies
   std::unique_ptr<TX11Clipboard> FClipboard;
+  std::unique_ptr<TX11Clipboard> FPrimary;
   std::unique_ptr<TX11SharedSurfaces> FSharedSurfaces;
   Cursor FBlankCursor = 0;
   bool FCursorHidden = false;
@@ -129,7 +139,8 @@ TX11Backend::TX11Backend(std::unique_ptr<TX11Connection> Connection) : FConnecti
   Attributes.override_redirect = True;
   FUtility = XCreateWindow(D, FConnection->Root(), -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
                            CWEventMask | CWOverrideRedirect, &Attributes);
-  FClipboard = std::make_unique<TX11Clipboard>(*FConnection, FUtility);
+  FClipboard = std::make_unique<TX11Clipboard>(*FConnection, FUtility, FConnection->CLIPBOARD);
+  FPrimary = std::make_unique<TX11Clipboard>(*FConnection, FUtility, XA_PRIMARY);
   FSharedSurfaces = std::make_unique<TX11SharedSurfaces>(FConnection);
 
   // The blank cursor: a 1x1 pixmap with nothing set in shape or mask.
@@ -152,12 +163,13 @@ TX11Backend::~TX11Backend() {
   Display* D = Dpy();
   for (auto& [Handle, Native] : FNatives) {
     if (Native.KeyboardGrabbed) XUngrabKeyboard(D, CurrentTime);
-    XDestroyWindow(D, Native.Id);
+    if (!Native.Hosted) XDestroyWindow(D, Native.Id);
   }
   if (FPointerGrab != nullptr) XUngrabPointer(D, CurrentTime);
   XFreeGC(D, FGC);
   XFreeCursor(D, FBlankCursor);
   FClipboard.reset();
+  FPrimary.reset();
   XDestroyWindow(D, FUtility);
   XSync(D, False);
 }
@@ -291,9 +303,46 @@ void TX11Backend::CreateNativeWindow(HWND TopLevel, const TNativeWindowParams& P
   XFlush(D);
 }
 
+RECT TX11Backend::AdoptNativeWindow(HWND TopLevel, uint64_t HostWindow) {
+  Display* D = Dpy();
+  const ::Window Id = HostWindow == HostRootWindow ? FConnection->Root() : static_cast<::Window>(HostWindow);
+  char Name[32];
+  std::snprintf(Name, sizeof Name, "0x%lx", static_cast<unsigned long>(Id));
+  XWindowAttributes Attributes{};
+  FConnection->TakeErrorCount();
+  if (static_cast<uint64_t>(Id) != HostWindow && HostWindow != HostRootWindow)
+    throw EOutOfResources(std::string("No window ") + Name + " to draw into");
+  if (!XGetWindowAttributes(D, Id, &Attributes) || FConnection->TakeErrorCount() != 0)
+    throw EOutOfResources(std::string("No window ") + Name + " to draw into");
+  // Surfaces are presented in the screen's own pixel format.
+  const Visual* Own = DefaultVisual(D, FConnection->Screen());
+  if (Attributes.depth != DefaultDepth(D, FConnection->Screen()) || Attributes.visual->red_mask != Own->red_mask ||
+      Attributes.visual->green_mask != Own->green_mask || Attributes.visual->blue_mask != Own->blue_mask)
+    throw EOutOfResources(std::string("Window ") + Name + " has pixels of another format than the screen's");
+  XSelectInput(D, Id, ExposureMask | StructureNotifyMask);
+  int X = 0, Y = 0;
+  ::Window Child = 0;
+  XTranslateCoordinates(D, Id, FConnection->Root(), 0, 0, &X, &Y, &Child);
+  XFlush(D);
+
+  TNative Native;
+  Native.Id = Id;
+  Native.Hosted = true;
+  Native.Bounds = RECT{X, Y, X + Attributes.width, Y + Attributes.height};
+  FNatives[TopLevel] = Native;
+  return Native.Bounds;
+}
+
 void TX11Backend::DestroyNativeWindow(HWND TopLevel) {
   TNative* Native = NativeOf(TopLevel);
   if (Native == nullptr) return;
+  if (Native->Hosted) {
+    // Its owner may have destroyed it already; a late error is only counted.
+    if (!Native->Gone) XSelectInput(Dpy(), Native->Id, NoEventMask);
+    XFlush(Dpy());
+    FNatives.erase(TopLevel);
+    return;
+  }
   if (Native->KeyboardGrabbed) XUngrabKeyboard(Dpy(), CurrentTime);
   if (FPointerGrab == TopLevel) {
     XUngrabPointer(Dpy(), CurrentTime);
@@ -331,6 +380,11 @@ void TX11Backend::GrabKeyboard(TNative& Native) {
 void TX11Backend::ShowNativeWindow(HWND TopLevel, bool Visible) {
   TNative* Native = NativeOf(TopLevel);
   if (Native == nullptr || Native->Mapped == Visible) return;
+  if (Native->Hosted) {
+    // The host shows and hides its window; we only start or stop drawing.
+    Native->Mapped = Visible && !Native->Gone;
+    return;
+  }
   Display* D = Dpy();
   Native->Mapped = Visible;
   if (!Visible) {
@@ -355,7 +409,7 @@ void TX11Backend::ShowNativeWindow(HWND TopLevel, bool Visible) {
 
 void TX11Backend::SetNativeBounds(HWND TopLevel, const RECT& ClientOnScreen) {
   TNative* Native = NativeOf(TopLevel);
-  if (Native == nullptr) return;
+  if (Native == nullptr || Native->Hosted) return;
   Native->Bounds = ClientOnScreen;
   SetSizeHints(*Native);
   XMoveResizeWindow(Dpy(), Native->Id, ClientOnScreen.left, ClientOnScreen.top,
@@ -366,7 +420,7 @@ void TX11Backend::SetNativeBounds(HWND TopLevel, const RECT& ClientOnScreen) {
 
 void TX11Backend::SetNativeCaption(HWND TopLevel, const std::string& Caption) {
   TNative* Native = NativeOf(TopLevel);
-  if (Native == nullptr) return;
+  if (Native == nullptr || Native->Hosted) return;
   XStoreName(Dpy(), Native->Id, Caption.c_str());
   XChangeProperty(Dpy(), Native->Id, FConnection->NET_WM_NAME, FConnection->UTF8_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(Caption.data()), static_cast<int>(Caption.size()));
@@ -374,7 +428,7 @@ void TX11Backend::SetNativeCaption(HWND TopLevel, const std::string& Caption) {
 }
 
 void TX11Backend::RaiseNativeWindow(HWND TopLevel) {
-  if (TNative* Native = NativeOf(TopLevel)) {
+  if (TNative* Native = NativeOf(TopLevel); Native != nullptr && !Native->Hosted) {
     XRaiseWindow(Dpy(), Native->Id);
     XFlush(Dpy());
   }
@@ -382,7 +436,7 @@ void TX11Backend::RaiseNativeWindow(HWND TopLevel) {
 
 void TX11Backend::FocusNativeWindow(HWND TopLevel) {
   TNative* Native = NativeOf(TopLevel);
-  if (Native == nullptr || !Native->Mapped) return;
+  if (Native == nullptr || !Native->Mapped || Native->Hosted) return;
   Display* D = Dpy();
   FFocused = Native->Id;
   const bool Managed = WindowManagerRunning();
@@ -484,7 +538,7 @@ void TX11Backend::SetPointerGrab(HWND TopLevel) {
     return;
   }
   TNative* Native = NativeOf(TopLevel);
-  if (Native == nullptr || !Native->Mapped) return;
+  if (Native == nullptr || !Native->Mapped || Native->Hosted) return;
   XGrabPointer(D, Native->Id, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                GrabModeAsync, None, FCursorHidden ? FBlankCursor : None, CurrentTime);
   FPointerGrab = TopLevel;
@@ -507,6 +561,7 @@ void TX11Backend::SetCursorPos(POINT ScreenPos) {
 void TX11Backend::SetCursorHidden(bool Hidden) {
   FCursorHidden = Hidden;
   for (auto& [Handle, Native] : FNatives) {
+    if (Native.Hosted) continue;  // the host's cursor is the host's business
     if (Hidden) {
       XDefineCursor(Dpy(), Native.Id, FBlankCursor);
     } else {
@@ -523,8 +578,29 @@ void TX11Backend::Beep() {
 
 bool TX11Backend::ClipboardLost() {
   XEvent Event;
-  while (XCheckTypedWindowEvent(Dpy(), FUtility, SelectionClear, &Event)) FClipboard->HandleEvent(Event);
+  while (XCheckTypedWindowEvent(Dpy(), FUtility, SelectionClear, &Event))
+    if (!FClipboard->HandleEvent(Event)) FPrimary->HandleEvent(Event);
   return FClipboard->Lost();
+}
+
+void TX11Backend::TakePrimarySelection(const std::string& Text) {
+  ClipboardLost();  // notes a PRIMARY lost meanwhile too
+  const TClipboardData Contents{{"UTF8_STRING", std::vector<uint8_t>(Text.begin(), Text.end())}};
+  // A selection that grows under the pointer is announced once, not at each move.
+  if (FPrimary->Lost()) {
+    FPrimary->Take(Contents);
+  } else {
+    FPrimary->Replace(Contents);
+  }
+}
+
+std::optional<std::string> TX11Backend::FetchPrimarySelection() {
+  ClipboardLost();
+  if (!FPrimary->Lost()) {
+    const std::vector<uint8_t>& Ours = FPrimary->Contents().front().second;
+    return std::string(Ours.begin(), Ours.end());
+  }
+  return FPrimary->FetchText();
 }
 
 void TX11Backend::WaitForEvents(int TimeoutMs) {
@@ -543,7 +619,7 @@ void TX11Backend::ProcessPending() {
 }
 
 void TX11Backend::Handle(XEvent& Event) {
-  if (FClipboard->HandleEvent(Event) || FEvents == nullptr) return;
+  if (FClipboard->HandleEvent(Event) || FPrimary->HandleEvent(Event) || FEvents == nullptr) return;
   const HWND TopLevel = HandleOf(Event.xany.window);
   switch (Event.type) {
     case KeyPress:
@@ -566,6 +642,9 @@ void TX11Backend::Handle(XEvent& Event) {
       break;
     case ConfigureNotify:
       if (TopLevel != nullptr) HandleConfigure(Event.xconfigure);
+      break;
+    case DestroyNotify:
+      if (TopLevel != nullptr) HandleDestroyed(Event.xdestroywindow);
       break;
     case ClientMessage:
       if (TopLevel != nullptr && Event.xclient.message_type == FConnection->WM_PROTOCOLS &&
@@ -663,6 +742,15 @@ void TX11Backend::HandleConfigure(const XConfigureEvent& Configure) {
     return;
   Native->Bounds = Bounds;
   FEvents->Configured(TopLevel, Bounds);
+}
+
+void TX11Backend::HandleDestroyed(const XDestroyWindowEvent& Destroyed) {
+  const HWND TopLevel = HandleOf(Destroyed.window);
+  TNative* Native = NativeOf(TopLevel);
+  if (Native == nullptr || !Native->Hosted || Native->Gone) return;
+  Native->Gone = true;
+  Native->Mapped = false;
+  FEvents->CloseRequested(TopLevel);
 }
 
 }  // namespace

@@ -20,19 +20,49 @@ constexpr size_t DefaultChunkBytes = 1 << 20;
 // An owner that never ends its pieces must not exhaust our memory.
 constexpr size_t MaxIncomingBytes = size_t{256} << 20;
 
+// STRING is Latin-1: a character beyond it cannot go, and becomes "?".
+std::vector<uint8_t> Latin1Of(const std::vector<uint8_t>& Utf8) {
+  std::vector<uint8_t> Out;
+  for (size_t I = 0; I < Utf8.size();) {
+    const uint8_t Lead = Utf8[I++];
+    if (Lead < 0x80) {
+      Out.push_back(Lead);
+      continue;
+    }
+    char32_t Code = Lead & 0x1F;
+    while (I < Utf8.size() && (Utf8[I] & 0xC0) == 0x80) Code = (Code << 6) | (Utf8[I++] & 0x3F);
+    Out.push_back((Lead & 0xE0) == 0xC0 && Code <= 0xFF ? static_cast<uint8_t>(Code) : '?');
+  }
+  return Out;
+}
+
+std::string Utf8OfLatin1(const std::vector<uint8_t>& Latin1) {
+  std::string Out;
+  for (const uint8_t C : Latin1) {
+    if (C < 0x80) {
+      Out += static_cast<char>(C);
+    } else {
+      Out += static_cast<char>(0xC0 | (C >> 6));
+      Out += static_cast<char>(0x80 | (C & 0x3F));
+    }
+  }
+  return Out;
+}
+
 }  // namespace
 
-TX11Clipboard::TX11Clipboard(TX11Connection& Connection, ::Window Owner)
+TX11Clipboard::TX11Clipboard(TX11Connection& Connection, ::Window Owner, Atom Selection)
     : FConnection(Connection),
       FOwner(Owner),
+      FSelection(Selection),
       FChunkBytes(std::min(DefaultChunkBytes, Connection.MaxPropertyBytes())) {}
 
 void TX11Clipboard::Take(const TClipboardData& Contents) {
   Display* Dpy = FConnection.Dpy();
   FContents = Contents;
   FOwnedSince = FConnection.ServerTime(FOwner);
-  XSetSelectionOwner(Dpy, FConnection.CLIPBOARD, FOwner, FOwnedSince);
-  FOwned = XGetSelectionOwner(Dpy, FConnection.CLIPBOARD) == FOwner;
+  XSetSelectionOwner(Dpy, FSelection, FOwner, FOwnedSince);
+  FOwned = XGetSelectionOwner(Dpy, FSelection) == FOwner;
   FLost = !FOwned;
 }
 
@@ -76,6 +106,11 @@ Atom TX11Clipboard::Serve(::Window Requestor, Atom Target, Atom Property) {
   Atom Type = 0;
   const std::vector<uint8_t>* Data = Find(Target, Type);
   if (Data == nullptr) return None;
+  std::vector<uint8_t> Latin1;
+  if (Type == C.STRING_ATOM) {
+    Latin1 = Latin1Of(*Data);
+    Data = &Latin1;
+  }
   if (Data->size() <= FChunkBytes) {
     XChangeProperty(Dpy, Requestor, Property, Type, 8, PropModeReplace, Data->data(), static_cast<int>(Data->size()));
     return Property;
@@ -98,7 +133,7 @@ void TX11Clipboard::Answer(const XSelectionRequestEvent& Request) {
   // Obsolete clients leave the property out and mean the target's name.
   const Atom Property = Request.property == None ? Request.target : Request.property;
   Atom Result = None;
-  if (FOwned && Request.selection == FConnection.CLIPBOARD && Request.target != FConnection.MULTIPLE)
+  if (FOwned && Request.target != FConnection.MULTIPLE)
     Result = Serve(Request.requestor, Request.target, Property);
   XEvent Reply{};
   Reply.xselection.type = SelectionNotify;
@@ -112,7 +147,7 @@ void TX11Clipboard::Answer(const XSelectionRequestEvent& Request) {
   XFlush(FConnection.Dpy());
 }
 
-void TX11Clipboard::ContinueOutgoing(const XPropertyEvent& Event) {
+bool TX11Clipboard::ContinueOutgoing(const XPropertyEvent& Event) {
   for (auto It = FOutgoing.begin(); It != FOutgoing.end(); ++It) {
     if (It->Requestor != Event.window || It->Property != Event.atom) continue;
     const size_t Piece = std::min(FChunkBytes, It->Data.size() - It->Offset);
@@ -125,18 +160,19 @@ void TX11Clipboard::ContinueOutgoing(const XPropertyEvent& Event) {
       FOutgoing.erase(It);
     }
     XFlush(FConnection.Dpy());
-    return;
+    return true;
   }
+  return false;
 }
 
 bool TX11Clipboard::HandleEvent(XEvent& Event) {
   switch (Event.type) {
     case SelectionRequest:
-      if (Event.xselectionrequest.owner != FOwner) return false;
+      if (Event.xselectionrequest.owner != FOwner || Event.xselectionrequest.selection != FSelection) return false;
       Answer(Event.xselectionrequest);
       return true;
     case SelectionClear:
-      if (Event.xselectionclear.window != FOwner || Event.xselectionclear.selection != FConnection.CLIPBOARD)
+      if (Event.xselectionclear.window != FOwner || Event.xselectionclear.selection != FSelection)
         return false;
       FOwned = false;
       FLost = true;
@@ -144,8 +180,7 @@ bool TX11Clipboard::HandleEvent(XEvent& Event) {
       return true;
     case PropertyNotify:
       if (Event.xproperty.state != PropertyDelete || Event.xproperty.window == FOwner) return false;
-      ContinueOutgoing(Event.xproperty);
-      return true;
+      return ContinueOutgoing(Event.xproperty);
     default:
       return false;
   }
@@ -203,13 +238,13 @@ std::optional<std::vector<uint8_t>> TX11Clipboard::ReadIncremental() {
 
 std::optional<std::vector<uint8_t>> TX11Clipboard::Convert(Atom Target, Atom& Type, int& Format) {
   Display* Dpy = FConnection.Dpy();
-  if (XGetSelectionOwner(Dpy, FConnection.CLIPBOARD) == None) return std::nullopt;
+  if (XGetSelectionOwner(Dpy, FSelection) == None) return std::nullopt;
   XDeleteProperty(Dpy, FOwner, FConnection.TRANSFER);
-  XConvertSelection(Dpy, FConnection.CLIPBOARD, Target, FConnection.TRANSFER, FOwner, CurrentTime);
+  XConvertSelection(Dpy, FSelection, Target, FConnection.TRANSFER, FOwner, CurrentTime);
   XEvent Event;
-  const Atom Clipboard = FConnection.CLIPBOARD;
+  const Atom Selection = FSelection;
   const bool Answered = AwaitEvent(SelectionNotify, Event, ReplyTimeoutMs, [&](const XEvent& E) {
-    return E.xselection.selection == Clipboard && E.xselection.target == Target;
+    return E.xselection.selection == Selection && E.xselection.target == Target;
   });
   if (!Answered || Event.xselection.property == None) return std::nullopt;
   auto Data = ReadTransfer(Type, Format);
@@ -218,9 +253,39 @@ std::optional<std::vector<uint8_t>> TX11Clipboard::Convert(Atom Target, Atom& Ty
 }
 
 std::optional<std::vector<uint8_t>> TX11Clipboard::Fetch(const std::string& Format) {
+  if (Format == "UTF8_STRING") {
+    std::optional<std::string> Text = FetchText();
+    if (!Text) return std::nullopt;
+    return std::vector<uint8_t>(Text->begin(), Text->end());
+  }
   Atom Type = None;
   int Bits = 0;
   return Convert(FConnection.Intern(Format.c_str()), Type, Bits);
+}
+
+std::optional<std::string> TX11Clipboard::FetchText() {
+  // The best target first; older owners know only STRING, some only TEXT,
+  // which they answer in a type of their choosing.
+  for (const Atom Target : {FConnection.UTF8_STRING, FConnection.STRING_ATOM, FConnection.TEXT}) {
+    Atom Type = None;
+    int Bits = 0;
+    std::optional<std::vector<uint8_t>> Data = Convert(Target, Type, Bits);
+    if (!Data || Bits != 8) continue;
+    if (Type == FConnection.UTF8_STRING) return std::string(Data->begin(), Data->end());
+    if (Type == FConnection.STRING_ATOM) return Utf8OfLatin1(*Data);
+    if (Type == FConnection.Intern("COMPOUND_TEXT")) {
+      XTextProperty Property{Data->data(), Type, 8, Data->size()};
+      char** List = nullptr;
+      int Count = 0;
+      if (Xutf8TextPropertyToTextList(FConnection.Dpy(), &Property, &List, &Count) < Success || List == nullptr)
+        continue;
+      std::string Text;
+      for (int I = 0; I < Count; ++I) Text += List[I];
+      XFreeStringList(List);
+      return Text;
+    }
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> TX11Clipboard::ForeignFormats() {
@@ -234,7 +299,9 @@ std::vector<std::string> TX11Clipboard::ForeignFormats() {
     Atom Target;
     std::memcpy(&Target, Data->data() + I * sizeof(Atom), sizeof(Atom));
     if (Target == FConnection.TARGETS || Target == FConnection.TIMESTAMP || Target == FConnection.MULTIPLE) continue;
-    std::string Name = FConnection.AtomName(Target);
+    // Text under any of its names is text as we keep it.
+    const bool Text = Target == FConnection.STRING_ATOM || Target == FConnection.TEXT;
+    std::string Name = Text ? "UTF8_STRING" : FConnection.AtomName(Target);
     if (!Name.empty() && std::find(Names.begin(), Names.end(), Name) == Names.end()) Names.push_back(Name);
   }
   return Names;

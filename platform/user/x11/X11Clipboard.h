@@ -1,7 +1,9 @@
 #pragma once
-// The CLIPBOARD selection: owning it and answering other clients' requests
-// (TARGETS, each format, INCR for data beyond one request), and asking the
-// owner for a format with a time limit.
+// One X selection, CLIPBOARD or PRIMARY: owning it and answering other
+// clients' requests (TARGETS, each format, INCR for data beyond one
+// request), and asking the owner for a format with a time limit. Text is
+// kept once, as UTF-8 under "UTF8_STRING", and goes by the usual text
+// targets both ways: UTF8_STRING, STRING (Latin-1) and TEXT.
 #include <cstdint>
 #include <list>
 #include <optional>
@@ -17,11 +19,16 @@ class TX11Clipboard {
  public:
   using TClipboardData = TWindowSystemDriver::TClipboardData;
 
-  TX11Clipboard(TX11Connection& Connection, ::Window Owner);
+  TX11Clipboard(TX11Connection& Connection, ::Window Owner, Atom Selection);
 
   void Take(const TClipboardData& Contents);
+  // New contents while we own the selection, without announcing them again.
+  void Replace(const TClipboardData& Contents) { FContents = Contents; }
   bool Lost() const { return FLost; }
+  const TClipboardData& Contents() const { return FContents; }
+  // "UTF8_STRING" asks for text under any of its targets.
   std::optional<std::vector<uint8_t>> Fetch(const std::string& Format);
+  std::optional<std::string> FetchText();
   std::vector<std::string> ForeignFormats();
 
   // Handles selection events; false for events it does not care about.
@@ -45,7 +52,7 @@ class TX11Clipboard {
   void Answer(const XSelectionRequestEvent& Request);
   Atom Serve(::Window Requestor, Atom Target, Atom Property);
   const std::vector<uint8_t>* Find(Atom Target, Atom& Type) const;
-  void ContinueOutgoing(const XPropertyEvent& Event);
+  bool ContinueOutgoing(const XPropertyEvent& Event);
 
   // Waits for an event of Type on our window that Match accepts.
   template <typename TMatch>
@@ -56,6 +63,7 @@ class TX11Clipboard {
 
   TX11Connection& FConnection;
   ::Window FOwner;
+  Atom FSelection;
   TClipboardData FContents;
   Time FOwnedSince = CurrentTime;
   bool FOwned = false;

@@ -1,17 +1,12 @@
 #pragma once
-// The factories of the X11 side, free of X11 types so the core can call them.
+// The X11 backend's factory, free of X11 types so entry points can call it.
 #include <memory>
 
-#include "platform/gdi/GlyphSource.h"
 #include "platform/user/WindowSystem.h"
 
 namespace platform::x11 {
 
 // Null when no display can be opened (DISPLAY unset or refused).
 std::unique_ptr<TWindowSystemDriver> CreateX11Backend();
-
-// Faces found through fontconfig, rendered by FreeType. Null when fontconfig
-// finds no usable font.
-std::shared_ptr<TGlyphSource> CreateFreeTypeGlyphSource();
 
 }  // namespace platform::x11
