@@ -222,11 +222,32 @@ std::vector<TColorF> ChoosePalette(const TMoments& M, int Colors) {
   return Palette;
 }
 
-}  // namespace
+// The picture's colours when there are no more than Colors of them.
+std::vector<TColorF> ExactColors(int32_t Width, int32_t Height, const uint8_t* Buffer, size_t SourceRow, int Colors) {
+  std::vector<uint32_t> Seen;
+  constexpr size_t Slots = 1024;
+  std::vector<uint32_t> Table(Slots, 0xFFFFFFFF);
+  for (int32_t Y = 0; Y < Height; ++Y) {
+    const uint8_t* Row = Buffer + static_cast<size_t>(Y) * SourceRow;
+    for (int32_t X = 0; X < Width; ++X) {
+      const uint32_t Key = static_cast<uint32_t>(Row[X * 3]) | static_cast<uint32_t>(Row[X * 3 + 1]) << 8 |
+                           static_cast<uint32_t>(Row[X * 3 + 2]) << 16;
+      size_t Slot = (Key * 2654435761u) >> 22;
+      while (Table[Slot] != 0xFFFFFFFF && Table[Slot] != Key) Slot = (Slot + 1) & (Slots - 1);
+      if (Table[Slot] == Key) continue;
+      if (static_cast<int>(Seen.size()) == Colors) return {};
+      Table[Slot] = Key;
+      Seen.push_back(Key);
+    }
+  }
+  std::vector<TColorF> Palette;
+  for (uint32_t Key : Seen)
+    Palette.push_back({static_cast<double>(Key >> 16 & 0xFF), static_cast<double>(Key >> 8 & 0xFF), static_cast<double>(Key & 0xFF)});
+  return Palette;
+}
 
-int ReduceByQuality(int32_t Width, int32_t Height, uint8_t* Buffer, RGBQUAD* ColorTable, int Colors, bool Dither) {
-  const size_t SourceRow = DIBRowBytes(static_cast<uint32_t>(Width) * 24);
-  const size_t TargetRow = DIBRowBytes(static_cast<uint32_t>(Width) * 8);
+// Wu's cuts of the picture's histogram, refined by k-means.
+std::vector<TColorF> ChoosePaletteOf(int32_t Width, int32_t Height, const uint8_t* Buffer, size_t SourceRow, int Colors) {
   TMoments M;
   for (int32_t Y = 0; Y < Height; ++Y) {
     const uint8_t* Row = Buffer + static_cast<size_t>(Y) * SourceRow;
@@ -247,10 +268,17 @@ int ReduceByQuality(int32_t Width, int32_t Height, uint8_t* Buffer, RGBQUAD* Col
       Cells.push_back({{static_cast<double>(M.R[At]) / W, static_cast<double>(M.G[At]) / W, static_cast<double>(M.B[At]) / W}, W});
     }
   Accumulate(M);
-  std::vector<TColorF> Palette = ChoosePalette(M, std::clamp(Colors, 1, 256));
+  std::vector<TColorF> Palette = ChoosePalette(M, Colors);
   if (Palette.empty()) Palette.push_back({0, 0, 0});
   RefineByKMeans(Palette, Cells);
+  return Palette;
 
+}
+
+// Every pixel as its nearest entry of Palette (rounded to whole levels), or
+// dithered; fills ColorTable and returns the number of entries.
+int MapToPalette(int32_t Width, int32_t Height, uint8_t* Buffer, size_t SourceRow, size_t TargetRow,
+                 std::vector<TColorF> Palette, RGBQUAD* ColorTable, bool Dither) {
   std::memset(ColorTable, 0, sizeof(RGBQUAD) * 256);
   std::vector<std::array<int, 3>> Entries;
   for (size_t K = 0; K < Palette.size(); ++K) {
@@ -311,4 +339,15 @@ int ReduceByQuality(int32_t Width, int32_t Height, uint8_t* Buffer, RGBQUAD* Col
     std::swap(ThisError, NextError);
   }
   return static_cast<int>(Palette.size());
+}
+
+}  // namespace
+
+int ReduceByQuality(int32_t Width, int32_t Height, uint8_t* Buffer, RGBQUAD* ColorTable, int Colors, bool Dither) {
+  const size_t SourceRow = DIBRowBytes(static_cast<uint32_t>(Width) * 24);
+  const size_t TargetRow = DIBRowBytes(static_cast<uint32_t>(Width) * 8);
+  Colors = std::clamp(Colors, 1, 256);
+  std::vector<TColorF> Palette = ExactColors(Width, Height, Buffer, SourceRow, Colors);
+  if (Palette.empty()) Palette = ChoosePaletteOf(Width, Height, Buffer, SourceRow, Colors);
+  return MapToPalette(Width, Height, Buffer, SourceRow, TargetRow, Palette, ColorTable, Dither);
 }

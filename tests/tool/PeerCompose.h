@@ -16,7 +16,7 @@ struct TCoalesced {
 
 inline TCoalesced CoalesceWithMagick(const TScratch& Scratch, const std::string& Gif) {
   TCoalesced Result;
-  const TRun Run = Scratch.Shell("convert " + Quote(Gif) + " -coalesce rgba:-");
+  const TRun Run = Scratch.Shell("convert " + Quote(Gif) + " -coalesce -depth 8 rgba:-");
   Result.Ok = Run.Status == 0;
   Result.Error = Run.Err;
   Result.Rgba.assign(Run.Out.begin(), Run.Out.end());
