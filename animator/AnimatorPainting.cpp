@@ -5,9 +5,11 @@
 #include "animator/TransparentDrawing.h"
 
 void TGIFAnimator::Paint() {
-  {
+  try {
     TDrawingScope Scope(*this);
     PaintImage();
+  } catch (...) {
+    PaintFailed(std::current_exception());
   }
   // Only a form designer shows where an empty or see-through control lies.
   if ((ComponentState() & csDesigning) && (FImage->Empty() || FImage->Transparent())) {
@@ -62,7 +64,7 @@ void TGIFAnimator::PaintImage() {
     }
   }
   Canvas().Draw(0, 0, &Buffer);
-  if (Failure) ComposedFrameFailed(Failure);
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 bool TGIFAnimator::HidesWholeBuffer(const TBitmap& Composed) const {
@@ -71,10 +73,10 @@ bool TGIFAnimator::HidesWholeBuffer(const TBitmap& Composed) const {
          R.Right >= ClientWidth() && R.Bottom >= ClientHeight();
 }
 
-// A frame that cannot be decoded would fail at every tick; the control shows
-// the background for it, stops, and lets the error reach the application's
-// error box once per picture.
-void TGIFAnimator::ComposedFrameFailed(std::exception_ptr Failure) {
+// A frame that cannot be decoded, or a picture that cannot be drawn, would
+// fail at every tick; the control shows the background for it, stops, and
+// lets the error reach the application's error box once per picture.
+void TGIFAnimator::PaintFailed(std::exception_ptr Failure) {
   std::exception_ptr StopFailure;
   try {
     SetAnimate(false);

@@ -3,6 +3,17 @@
 #include "animator/FrameComposer.h"
 #include "platform/user/Messages.h"
 
+#include <algorithm>
+
+namespace {
+
+// A frame delay of at most this many milliseconds (0 or 1 hundredth) is shown
+// for BrowserShortDelayInterval, as browsers show it.
+constexpr uint16_t BrowserShortDelayLimit = 10;
+constexpr uint16_t BrowserShortDelayInterval = 100;
+
+}  // namespace
+
 TGIFAnimator::TGIFAnimator(TComponent* AOwner)
     : TImageControl(AOwner), FComposer(std::make_unique<TFrameComposer>()) {
   FTimer = new TFrameTimer(this);
@@ -88,7 +99,11 @@ void TGIFAnimator::SetImage(TPersistent* Value) { FImage->Assign(Value); }
 uint16_t TGIFAnimator::CurrentFrameInterval() const {
   if (FFrameIndex < 0 || FFrameIndex >= FImage->Count() || FImage->Count() <= 1) return 0;
   const uint16_t Interval = FImage->Frames(FFrameIndex)->AnimateInterval;
-  return Interval > 1 ? Interval : 1;
+  // Files made for browsers mean "the usual pace" by a delay of 0 or 1
+  // hundredth, and browsers show such a frame for 100 ms; played as written
+  // they would burn a core and show a blur.
+  if (Interval == 0 || Interval == BrowserShortDelayLimit) return BrowserShortDelayInterval;
+  return std::max<uint16_t>(Interval, 1);
 }
 
 void TGIFAnimator::HandleImageChange() {

@@ -88,7 +88,7 @@ class TGIFAnimator : public TImageControl {
   bool HidesWholeBuffer(const TBitmap& Composed) const;
   TBitmap& PaintBuffer();
   void DrawComposedFrame(TCanvas& Target, TBitmap& Composed, TColor TransparentColor);
-  void ComposedFrameFailed(std::exception_ptr Failure);
+  void PaintFailed(std::exception_ptr Failure);
 
   bool FAnimate = false;
   bool FAutoSize = false;
@@ -106,8 +106,8 @@ class TGIFAnimator : public TImageControl {
 
   // Counts the picture's changes, so the composer knows when its screen is stale.
   uint32_t FPictureVersion = 0;
-  // The picture version whose undecodable frame was reported; later
-  // failures of the same picture paint the background silently.
+  // The picture version whose failed paint was reported; later failures of
+  // the same picture paint the background silently.
   uint32_t FReportedFailureVersion = 0;
   bool FFailureReported = false;
   std::unique_ptr<TFrameComposer> FComposer;

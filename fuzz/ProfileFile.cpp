@@ -1,6 +1,7 @@
 // Fuzzes the profile-file parser and editor: any bytes as file text, and
 // names and values taken from the input. Writing a key must make it read
-// back, must be idempotent and must leave every other key's value alone.
+// back exactly as written, must be idempotent and must leave every other
+// key's value alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,12 +22,6 @@ std::string_view Trim(std::string_view S) {
   while (!S.empty() && (S.front() == ' ' || S.front() == '\t')) S.remove_prefix(1);
   while (!S.empty() && (S.back() == ' ' || S.back() == '\t')) S.remove_suffix(1);
   return S;
-}
-
-std::string ExpectedReadBack(std::string_view Value) {
-  Value = Trim(Value);
-  if (Value.size() >= 2 && Value.front() == '"' && Value.back() == '"') Value = Value.substr(1, Value.size() - 2);
-  return std::string(Value);
 }
 
 bool SameName(std::string_view A, std::string_view B) {
@@ -62,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (!IsStorableProfileSection(section) || !IsStorableProfileKey(key) || !IsStorableProfileValue(value)) return 0;
 
   const std::string updated = SetProfileValue(text, section, key, value);
-  Check(FindProfileValue(updated, section, key) == ExpectedReadBack(value));
+  Check(FindProfileValue(updated, section, key) == value);
   Check(SetProfileValue(updated, section, key, value) == updated);
   if (!SameName(otherSection, section) || !SameName(otherKey, key))
     Check(FindProfileValue(updated, otherSection, otherKey) == FindProfileValue(text, otherSection, otherKey));

@@ -8,20 +8,20 @@
 
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
-#include "platform/user/WindowSystem.h"
+#include "platform/classes/ClipboardAccess.h"
 
 namespace {
 
 uint32_t PlainGIFFormat() {
-  static const uint32_t format = RegisterClipboardFormatName("image/gif");
+  static const uint32_t format = ClipboardFormatNumber("image/gif");
   return format;
 }
 
 // Data of Format only when the owner lists it: some owners (xclip) answer a
 // request for any format with whatever they hold.
 std::optional<std::vector<uint8_t>> OfferedData(uint32_t Format) {
-  if (!IsClipboardFormatAvailable(Format)) return std::nullopt;
-  return GetClipboardData(Format);
+  if (!ClipboardOffers(Format)) return std::nullopt;
+  return FetchClipboard(Format);
 }
 
 bool EveryFrameHasData(const TGIFImage& Image) {
@@ -50,8 +50,8 @@ void TGIFImage::SaveToClipboardFormat(uint32_t& Format, std::vector<uint8_t>& Da
   } catch (const std::bad_alloc&) {
     return;  // no room for the blocks: the bitmap alone is offered, silently
   }
-  SetClipboardData(GIFClipboardFormat(), std::move(block));
-  SetClipboardData(PlainGIFFormat(), std::move(plain));
+  OfferToClipboard(GIFClipboardFormat(), std::move(block));
+  OfferToClipboard(PlainGIFFormat(), std::move(plain));
 }
 
 void TGIFImage::LoadFromClipboardFormat(uint32_t Format, const std::vector<uint8_t>& Data, HPALETTE APalette) {

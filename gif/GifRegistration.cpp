@@ -1,8 +1,8 @@
 #include "gif/GIFImg.h"
+#include "platform/classes/ClipboardAccess.h"
 #include "platform/classes/ClipboardFormats.h"
 #include "platform/classes/PictureFormats.h"
 #include "platform/kernel/StringTable.h"
-#include "platform/user/WindowSystem.h"
 
 namespace {
 uint32_t GIFFormatNumber = 0;
@@ -14,7 +14,8 @@ uint32_t GIFClipboardFormat() {
 }
 
 // Classes first, then the file format, then the clipboard format: the name
-// is registered with the window system and its number with the framework.
+// gets its number from the program's format table and the number is
+// registered with the framework.
 void RegisterGIFImageUnit() {
   static bool Registered = false;
   if (Registered) return;
@@ -22,6 +23,6 @@ void RegisterGIFImageUnit() {
   RegisterClass("TGIFFrame", [] { return new TGIFFrame(nullptr); });
   RegisterClass("TGIFImage", [] { return new TGIFImage; });
   RegisterFileFormat("gif", LoadStr(StringId::GifDescription), GraphicFactory<TGIFImage>());
-  GIFFormatNumber = RegisterClipboardFormatName("GIF Image");
+  GIFFormatNumber = ClipboardFormatNumber("GIF Image");
   RegisterClipboardFormat(GIFFormatNumber, GraphicFactory<TGIFImage>());
 }

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "imaging/PixelFormats.h"
 #include "imaging/ReductionMethods.h"
@@ -8,7 +10,10 @@
 namespace {
 
 constexpr int MaxEntries = 2049;
-constexpr int HashSlots = 5191;
+// Four slots an entry at most: probes stay short. Where an entry sits never
+// changes the entries, their order or their counts.
+constexpr int HashBits = 13;
+constexpr int HashSlots = 1 << HashBits;
 constexpr int16_t EmptySlot = -1;
 
 struct TColorEntry {
@@ -58,6 +63,32 @@ class TFrequencyTable {
   int Count() const { return FCount; }
   TColorEntry& Entry(int Index) { return FEntries[Index]; }
 
+  struct TMasks {
+    uint8_t Red, Green, Blue;
+  };
+  TMasks Masks() const { return {RedMask, GreenMask, BlueMask}; }
+  void SetMasks(const TMasks& Masks) {
+    RedMask = Masks.Red, GreenMask = Masks.Green, BlueMask = Masks.Blue;
+  }
+
+  // The masks leave at most 16 bits: every masked colour has a direct slot.
+  bool DirectLevel() const { return BitsOf(RedMask) + BitsOf(GreenMask) + BitsOf(BlueMask) <= DirectBits; }
+  // At a direct level, after Clear: the slot number of a masked colour.
+  uint32_t DirectSlot(TColorKey Key) const { return DirectIndex(Key); }
+  TColorKey Masked(TColorKey Key) const { return Key & KeyOf(RedMask, GreenMask, BlueMask); }
+
+  // Entries counted elsewhere, in order of first appearance, at most 2049.
+  void Take(const std::vector<std::pair<TColorKey, uint32_t>>& Counted) {
+    Clear();
+    for (const auto& [key, count] : Counted) {
+      FEntries[FCount] = {static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key >> 16),
+                          count, 0};
+      FKeys[FCount] = key;
+      SlotOf(key) = static_cast<int16_t>(FCount);
+      ++FCount;
+    }
+  }
+
   TColorKey Masked(const uint8_t* Pixel) const {
     return KeyOf(Pixel[2] & RedMask, Pixel[1] & GreenMask, Pixel[0] & BlueMask);
   }
@@ -98,10 +129,11 @@ class TFrequencyTable {
   }
 
  private:
+  // A multiplicative hash spreads every family of colours (ramps of one
+  // channel, colours whose channel sums share factors) over the slots.
   int Probe(TColorKey Key) const {
-    int slot = FrequencyHashSlot(static_cast<uint8_t>(Key >> 16), static_cast<uint8_t>(Key >> 8),
-                                 static_cast<uint8_t>(Key));
-    while (FSlots[slot] != EmptySlot && FKeys[FSlots[slot]] != Key) slot = slot == HashSlots - 1 ? 0 : slot + 1;
+    int slot = static_cast<int>((Key * 0x9E3779B1u) >> (32 - HashBits));
+    while (FSlots[slot] != EmptySlot && FKeys[FSlots[slot]] != Key) slot = (slot + 1) & (HashSlots - 1);
     return slot;
   }
 
@@ -140,6 +172,81 @@ bool CountColors(TFrequencyTable& Table, int32_t Width, int32_t Height, const ui
     }
   }
   return true;
+}
+
+using TCounted = std::vector<std::pair<TColorKey, uint32_t>>;
+
+// Every masked colour of the picture at the table's masks (a level of at most
+// 16 bits) with its pixel count, in order of first appearance.
+TCounted CountAll(TFrequencyTable& Table, int32_t Width, int32_t Height, const uint8_t* Buffer,
+                  std::vector<int32_t>& Position) {
+  const uint32_t rowBytes = DIBRowBytes(static_cast<uint32_t>(Width) * 24);
+  TCounted counted;
+  Table.Clear();
+  std::fill(Position.begin(), Position.end(), -1);
+  TColorKey lastKey = 0;
+  int32_t last = -1;
+  for (int32_t y = 0; y < Height; ++y) {
+    const uint8_t* pixel = Buffer + static_cast<size_t>(y) * rowBytes;
+    for (int32_t x = 0; x < Width; ++x, pixel += 3) {
+      const TColorKey key = Table.Masked(pixel);
+      if (last >= 0 && key == lastKey) {
+        ++counted[static_cast<size_t>(last)].second;
+        continue;
+      }
+      int32_t& at = Position[Table.DirectSlot(key)];
+      if (at < 0) {
+        at = static_cast<int32_t>(counted.size());
+        counted.push_back({key, 0});
+      }
+      ++counted[static_cast<size_t>(at)].second;
+      last = at;
+      lastKey = key;
+    }
+  }
+  return counted;
+}
+
+// The counts one bit coarser (the table's masks after DropOneBit): a coarser
+// colour first appears where the first of the colours it merges did, and its
+// count is theirs added up, so entries, order and counts are those a fresh
+// scan of the picture would give.
+TCounted Merged(TFrequencyTable& Table, const TCounted& Counted, std::vector<int32_t>& Position) {
+  Table.Clear();
+  std::fill(Position.begin(), Position.end(), -1);
+  TCounted merged;
+  for (const auto& [key, count] : Counted) {
+    const TColorKey coarse = Table.Masked(key);
+    int32_t& at = Position[Table.DirectSlot(coarse)];
+    if (at < 0) {
+      at = static_cast<int32_t>(merged.size());
+      merged.push_back({coarse, 0});
+    }
+    merged[static_cast<size_t>(at)].second += count;
+  }
+  return merged;
+}
+
+// The attempts from full precision down, as the method reads, but each level
+// that leaves at most 16 bits counted once and merged downwards. A finer level
+// has at least as many colours as a coarser one, so when the first such level
+// already holds too many, no finer attempt can fit and none is made.
+void CountToFit(TFrequencyTable& Table, int32_t Width, int32_t Height, const uint8_t* Buffer) {
+  const TFrequencyTable::TMasks full = Table.Masks();
+  while (!Table.DirectLevel()) Table.DropOneBit();
+  std::vector<int32_t> position(size_t{1} << DirectBits);
+  TCounted counted = CountAll(Table, Width, Height, Buffer, position);
+  if (counted.size() <= static_cast<size_t>(MaxEntries)) {
+    // a finer level may fit as well: those attempts as the method makes them
+    Table.SetMasks(full);
+    for (; !Table.DirectLevel(); Table.DropOneBit())
+      if (CountColors(Table, Width, Height, Buffer)) return;
+  }
+  while (counted.size() > static_cast<size_t>(MaxEntries)) {
+    Table.DropOneBit();
+    counted = Merged(Table, counted, position);
+  }
+  Table.Take(counted);
 }
 
 void ChooseColorTable(TFrequencyTable& Table, RGBQUAD* ColorTable, int Colors) {
@@ -197,16 +304,11 @@ void WriteIndices(const TFrequencyTable& Table, int32_t Width, int32_t Height, u
 
 }  // namespace
 
-int FrequencyHashSlot(uint8_t Red, uint8_t Green, uint8_t Blue) {
-  const uint32_t r = Red, g = Green, b = Blue;
-  return static_cast<int>(((r + g) * (g + b) * (r + b)) % HashSlots);
-}
-
 void ReduceByFrequency(int32_t Width, int32_t Height, uint8_t* Buffer, RGBQUAD* ColorTable,
                        int Colors) {
   auto table = std::make_unique<TFrequencyTable>();
   // Ends at the latest when all masks are 0: every pixel then has one colour.
-  while (!CountColors(*table, Width, Height, Buffer)) table->DropOneBit();
+  CountToFit(*table, Width, Height, Buffer);
   ChooseColorTable(*table, ColorTable, Colors);
   MapUnchosenToNearest(*table, ColorTable, Colors);
   WriteIndices(*table, Width, Height, Buffer);

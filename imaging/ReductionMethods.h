@@ -15,9 +15,6 @@
 // to their nearest entry.
 void ReduceByFrequency(int32_t Width, int32_t Height, uint8_t* Buffer, RGBQUAD* ColorTable,
                        int Colors);
-// Where the frequency table's probe for a masked colour starts:
-// ((R + G) * (G + B) * (R + B)) mod 5191, in 32-bit arithmetic.
-int FrequencyHashSlot(uint8_t Red, uint8_t Green, uint8_t Blue);
 
 // Red at 7 levels, green at 8, blue at 4: indices 32r + 4g + b, 224 entries.
 void ReduceToLevels784(int32_t Width, int32_t Height, uint8_t* Buffer, RGBQUAD* ColorTable);

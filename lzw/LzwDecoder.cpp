@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "lzw/CodeStream.h"
-#include "lzw/RowScatter.h"
+#include "lzw/RowWriter.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/classes/Stream.h"
 #include "platform/kernel/StringTable.h"
@@ -19,11 +19,14 @@ static_assert(std::endian::native == std::endian::little, "codes are read with l
 // How this decoder reaches the results of the table walk without walking.
 //
 // Pixels are produced as one linear stream (the rows in the order they are
-// coded) and moved into the DIB's rows at the end. In a well-formed stream
-// every new entry is the previous code's string plus the first pixel of the
-// current one, and the two stand side by side in that stream; so the entry is
-// recorded as (position, length) and decoding it later is a copy from earlier
-// output, with no chain to walk.
+// coded); each row goes to the DIB as soon as it is complete, while it is
+// still in the cache. In a well-formed stream every new entry is the previous
+// code's string plus the first pixel of the current one, and the two stand
+// side by side in that stream; so the entry is recorded as (position, length)
+// and decoding it later is one copy from earlier output, with no chain to
+// walk. A clear code ends every such entry, so the stream restarts at each
+// clear: only the unfinished row moves, and the buffer holds one generation
+// of entries rather than the whole frame.
 //
 // That holds for an entry whose prefix (the old code) was itself such an
 // entry, defined below the next free entry in the same generation (since the
@@ -37,6 +40,9 @@ static_assert(std::endian::native == std::endian::little, "codes are read with l
 // overflows only on a cycle: a chain without one visits each code at most
 // once, at most 4090 entries plus the clear or end code and a root, and
 // pushes fewer than 4097 pixels.
+//
+// The buffers live on from one decode to the next on the same thread, so an
+// animation's frames neither allocate nor fault in fresh pages each time.
 
 namespace {
 
@@ -49,45 +55,82 @@ constexpr uint32_t OutputStart = 512 + 16;
 // Room after the write position for any one code's string (at most 4097
 // pixels) plus the overrun of the copy.
 constexpr uint32_t StringRoom = StackLimit + 32;
+// A buffer grown beyond this by one large frame is given back afterwards.
+constexpr uint64_t KeptOutputBytes = uint64_t{16} << 20;
 
-struct TKnownString {
-  uint32_t Position;   // in the output buffer
-  uint32_t Length;     // 0: not known, decode by walking
-};
+// A string known to stand in the output: its position, first pixel and
+// length (position << 24 | first << 16 | length); 0 when the string must be
+// found by walking (and for the clear and end codes).
+using TKnownString = uint64_t;
+constexpr TKnownString KnownAt(uint64_t Position, uint32_t FirstPixel, uint32_t Length) {
+  return Position << 24 | (FirstPixel & 0xFF) << 16 | Length;
+}
+constexpr uint64_t PositionOf(TKnownString Known) { return Known >> 24; }
+constexpr uint32_t FirstPixelOf(TKnownString Known) { return static_cast<uint32_t>(Known >> 16) & 0xFF; }
+constexpr uint32_t LengthOf(TKnownString Known) { return static_cast<uint32_t>(Known & 0xFFFF); }
+// The string one pixel longer, standing at Position: the entry a code defines
+// after a known old string that was written at Position.
+constexpr TKnownString Extended(TKnownString Old, uint64_t Position) { return ((Old & 0xFFFFFF) + 1) | Position << 24; }
+
+// The first 8 pixels of every known string are kept beside its entry and
+// stored from there: a copy from the output just written would wait for
+// those stores to land. Only the rest of a longer string is copied from the
+// output.
+constexpr uint32_t HeldPixels = 8;
+// The first pixels of Old (a string of Length pixels) with Pixel after them.
+constexpr uint64_t Appended(uint64_t Old, uint32_t Length, uint32_t Pixel) {
+  return Length < HeldPixels ? Old | static_cast<uint64_t>(Pixel & 0xFF) << (8 * Length) : Old;
+}
 
 struct TTables {
-  std::array<TKnownString, TableSize> Known{};
-  std::array<uint16_t, TableSize> Prefix{};
-  std::array<uint8_t, TableSize> Suffix{};
-  std::array<uint8_t, StackLimit> Stack{};
+  std::array<TKnownString, TableSize> Known;
+  std::array<uint64_t, TableSize> Held;   // the first 8 pixels of known strings
+  std::array<uint16_t, TableSize> Prefix;
+  std::array<uint8_t, TableSize> Suffix;
+  std::array<uint8_t, StackLimit> Stack;
 };
 
-// The linear output: grows as pixels arrive, so a small file claiming a huge
-// frame costs only what it actually decodes.
+// The linear output of one generation; grows as pixels arrive, so a small
+// file claiming a huge frame costs only what it actually decodes.
 class TOutputBuffer {
  public:
-  explicit TOutputBuffer(uint64_t Capacity) : FLimit(OutputStart + Capacity) {
-    Resize(std::min<uint64_t>(FLimit, OutputStart + (1u << 20)) + StringRoom);
-  }
   uint8_t* Data() { return FData.get(); }
-  uint64_t Limit() const { return FLimit; }
+  uint64_t Size() const { return FSize; }
   // Makes room for one more string after Position.
   void Reserve(uint64_t Position) {
-    if (Position + StringRoom > FSize) Resize(std::max(FSize * 2, Position + StringRoom));
+    if (Position + StringRoom > FSize) Resize(std::max(FSize * 2, Position + StringRoom), Position);
+  }
+  void Prepare(uint64_t Size) {
+    if (FSize < Size) Resize(Size, 0);
+  }
+  void Trim() {
+    if (FSize > KeptOutputBytes) {
+      FData.reset();
+      FSize = 0;
+    }
   }
 
  private:
-  void Resize(uint64_t Size) {
+  void Resize(uint64_t Size, uint64_t Used) {
     auto data = std::make_unique_for_overwrite<uint8_t[]>(Size);
-    if (FData) std::memcpy(data.get(), FData.get(), FSize);
+    if (FData) std::memcpy(data.get(), FData.get(), std::min(Used + StringRoom, FSize));
     FData = std::move(data);
     FSize = Size;
   }
 
   std::unique_ptr<uint8_t[]> FData;
   uint64_t FSize = 0;
-  uint64_t FLimit;
 };
+
+struct TScratch {
+  TTables Tables;
+  TOutputBuffer Output;
+};
+
+TScratch& ThreadScratch() {
+  thread_local std::unique_ptr<TScratch> scratch = std::make_unique_for_overwrite<TScratch>();
+  return *scratch;
+}
 
 // Forward copy that may overlap its source (a code equal to the next free
 // entry repeats the string it extends); writes up to 15 bytes past Length.
@@ -116,24 +159,30 @@ int64_t PercentOf(int64_t Position, int64_t Size) {
 class TDecoder {
  public:
   TDecoder(TStream& Source, const BITMAPINFOHEADER& Header, bool Interlaced, uint8_t BitsPerPixel,
-           uint32_t MinCodeSize, const TCodecProgress& Progress)
+           uint32_t MinCodeSize, void* Pixels, const TCodecProgress& Progress)
       : FSource(Source),
-        FHeader(Header),
-        FInterlaced(Interlaced),
         FCodes(Source),
-        FOutput(PixelCount(Header)),
         FProgress(Progress),
         FMinCodeSize(MinCodeSize),
         FClear(1u << MinCodeSize),
         FPixelMask(BitsPerPixel >= 16 ? 0xFFFFu : (1u << BitsPerPixel) - 1),
-        FTables(std::make_unique<TTables>()) {
-    if (Header.biBitCount != 1 && Header.biBitCount != 4 && Header.biBitCount != 8)
-      throw std::invalid_argument("LZW decode into a DIB of bit count other than 1, 4 or 8");
+        FRows(CheckedHeader(Header), Interlaced, FPixelMask, Pixels),
+        FScratch(ThreadScratch()) {
+    TTables& t = FScratch.Tables;
+    // entries left from before a clear are read by the walk: they start as zero
+    t.Prefix.fill(0);
+    t.Suffix.fill(0);
+    FScratch.Output.Prepare(OutputStart + StringRoom);
+    uint8_t* out = FScratch.Output.Data();
     for (uint32_t c = 0; c < FClear; ++c) {
-      FOutput.Data()[c] = static_cast<uint8_t>(c & FPixelMask);
-      FTables->Known[c] = {c, 1};
+      out[c] = static_cast<uint8_t>(c & FPixelMask);
+      t.Known[c] = KnownAt(c, c & FPixelMask, 1);
+      t.Held[c] = c & FPixelMask & 0xFF;
     }
+    std::memset(out + FClear, 0, OutputStart - FClear);
+    t.Known[FClear] = t.Known[FClear + 1] = 0;
   }
+  ~TDecoder() { FScratch.Output.Trim(); }
 
   void Run() {
     if (FProgress && FCodes.EndPosition() > 0)
@@ -142,39 +191,48 @@ class TDecoder {
       Decode<false>();
   }
 
-  // Moves what was decoded into the DIB and leaves the source where a
-  // block-at-a-time reader would have stopped; also after a failure, since
-  // such a reader stores pixels as it goes.
-  void Finish(void* Pixels) {
-    const uint64_t produced = std::min(FWritten, FOutput.Limit()) - OutputStart;
-    ScatterRows(FOutput.Data() + OutputStart, static_cast<int64_t>(produced), FHeader, FInterlaced, Pixels);
+  // Stores the unfinished row and leaves the source where a block-at-a-time
+  // reader would have stopped; also after a failure, since such a reader
+  // stores pixels as it goes.
+  void Finish() {
+    if (FWritten > FRowStart) FRows.WritePartial(FScratch.Output.Data() + FRowStart, static_cast<uint32_t>(FWritten - FRowStart));
     FSource.SetPosition(FBitPosition <= FCodes.TotalBits() ? FCodes.PositionHolding(FBitPosition)
                                                            : FCodes.EndPosition());
   }
 
  private:
-  // A row of no pixels still ends on its one pixel; only rows of pixels are stored.
-  static uint64_t PixelCount(const BITMAPINFOHEADER& Header) {
-    if (Header.biHeight <= 0) return 0;
-    return static_cast<uint64_t>(std::max(Header.biWidth, 1)) * static_cast<uint64_t>(Header.biHeight);
+  static const BITMAPINFOHEADER& CheckedHeader(const BITMAPINFOHEADER& Header) {
+    if (Header.biBitCount != 1 && Header.biBitCount != 4 && Header.biBitCount != 8)
+      throw std::invalid_argument("LZW decode into a DIB of bit count other than 1, 4 or 8");
+    return Header;
   }
 
   template <bool WithProgress>
   void Decode() {
-    TTables& t = *FTables;
-    const uint8_t* codes = FCodes.Data();
+    TTables& t = FScratch.Tables;
+    TOutputBuffer& output = FScratch.Output;
+    const uint8_t* const codes = FCodes.Data();
     const uint64_t totalBits = FCodes.TotalBits();
     const uint32_t clearCode = FClear, endCode = FClear + 1, firstFree = FClear + 2;
-    const uint64_t limit = FOutput.Limit();
+    const uint32_t pixelMask = FPixelMask;
+    const uint32_t rowLength = FRows.RowLength();
     uint64_t bitPosition = 0;
-    uint32_t width = FMinCodeSize + 1, mask = (1u << width) - 1, widthLimit = 1u << width;
-    uint32_t nextFree = firstFree, oldCode = 0, firstPixel = 0;
-    uint64_t written = OutputStart, previous = OutputStart;
-    bool tableFull = false;
+    uint32_t width = FMinCodeSize + 1, mask = (1u << width) - 1;
+    uint32_t nextFree = firstFree, oldCode = 0;
+    // the old code's entry as the next code finds it (0: walk)
+    TKnownString oldKnown = 0;
+    uint64_t oldHeld = 0;
+    // the last string stands at previous, so its first pixel is out[previous]
+    uint64_t written = OutputStart, previous = OutputStart, rowStart = OutputStart;
+    uint64_t rowEnd = rowStart + rowLength;
+    uint8_t* out = output.Data();
+    // where the next look at rows and room is due: a row ends, or the room
+    // for one more string runs short
+    uint64_t checkpoint = 0;
 
     // A code that cannot be completed from the bytes received ends the data.
     auto readCode = [&](uint32_t& Code) {
-      if (bitPosition + width > totalBits) {
+      if (bitPosition + width > totalBits) [[unlikely]] {
         bitPosition = totalBits + 1;
         if (FCodes.EndsInShortBlock()) throw EReadError(PlatformText::SReadError);
         return false;
@@ -185,102 +243,152 @@ class TDecoder {
       bitPosition += width;
       return true;
     };
+    // Completed rows go to the DIB, and the buffer gets room for the next
+    // string. True once every row is stored.
+    auto service = [&] {
+      while (written >= rowEnd && !FRows.Done()) {
+        FRows.Write(out + rowStart);
+        rowStart = rowEnd;
+        rowEnd += rowLength;
+      }
+      output.Reserve(written);
+      out = output.Data();
+      checkpoint = std::min(rowEnd, output.Size() - StringRoom + 1);
+      return FRows.Done();
+    };
+    // The entry a code defines: the old string and the first pixel of this one.
+    auto addEntry = [&](uint32_t FirstPixel) {
+      if (nextFree >= TableSize) return;   // the table is full until a clear
+      t.Prefix[nextFree] = static_cast<uint16_t>(oldCode);
+      t.Suffix[nextFree] = static_cast<uint8_t>(FirstPixel);
+      if (oldKnown != 0) {
+        t.Known[nextFree] = Extended(oldKnown, previous);
+        t.Held[nextFree] = Appended(oldHeld, LengthOf(oldKnown), FirstPixel);
+      } else {
+        t.Known[nextFree] = 0;
+      }
+      if (++nextFree > mask && width < MaxCodeWidth) [[unlikely]] {
+        ++width;
+        mask = mask * 2 + 1;
+      }
+    };
     // The first code after a clear, or of a stream without one: one pixel,
     // whatever the code, and no new entry.
     auto startString = [&](uint32_t Code) {
-      FOutput.Reserve(written);
       oldCode = Code;
-      firstPixel = Code & FPixelMask;
-      FOutput.Data()[written] = static_cast<uint8_t>(firstPixel);
+      out[written] = static_cast<uint8_t>(Code & pixelMask);
       previous = written++;
-      tableFull = false;
+      oldKnown = Code < nextFree ? t.Known[Code] : 0;
+      oldHeld = oldKnown != 0 ? t.Held[Code] : 0;
     };
-    // One code after the first: its string from earlier output when known,
-    // else by the walk; then the entry it defines.
-    auto continueString = [&](uint32_t Code) {
-      FOutput.Reserve(written);
-      uint8_t* out = FOutput.Data();
-      const bool oldKnown = oldCode < nextFree && t.Known[oldCode].Length != 0;
+    // A code whose string is not a known one in the output: the old string
+    // repeated with its own first pixel, or the walk.
+    auto unusualString = [&](uint32_t Code) {
       uint32_t length;
-      if (Code < nextFree && t.Known[Code].Length != 0) {
-        length = t.Known[Code].Length;
-        CopyString(out + written, out + t.Known[Code].Position, length);
-        firstPixel = out[written];
-      } else if (Code >= nextFree && oldKnown) {
-        // the old string again, then its own first pixel
-        length = t.Known[oldCode].Length + 1;
+      uint32_t firstPixel = out[previous];
+      if (Code >= nextFree && oldKnown != 0) {
+        length = LengthOf(oldKnown) + 1;
         CopyString(out + written, out + previous, length);
       } else {
         length = WalkThroughStack(Code >= nextFree ? oldCode : Code, Code >= nextFree, firstPixel, out + written);
       }
-      if (!tableFull) {
-        t.Prefix[nextFree] = static_cast<uint16_t>(oldCode);
-        t.Suffix[nextFree] = static_cast<uint8_t>(firstPixel);
-        t.Known[nextFree] =
-            oldKnown ? TKnownString{static_cast<uint32_t>(previous), t.Known[oldCode].Length + 1} : TKnownString{0, 0};
-        if (++nextFree >= widthLimit) {
-          if (width < MaxCodeWidth) {
-            ++width;
-            mask = (1u << width) - 1;
-            widthLimit <<= 1;
-          } else {
-            tableFull = true;
-          }
-        }
-      }
+      addEntry(firstPixel);
       oldCode = Code;
+      oldKnown = Code < nextFree ? t.Known[Code] : 0;
+      oldHeld = oldKnown != 0 ? t.Held[Code] : 0;
       previous = written;
       written += length;
     };
+    auto clear = [&] {
+      width = FMinCodeSize + 1;
+      mask = (1u << width) - 1;
+      nextFree = firstFree;
+      // no entry outlives a clear: the unfinished row moves to the start
+      const uint64_t pending = written - rowStart;
+      std::memmove(out + OutputStart, out + rowStart, pending);
+      rowStart = OutputStart;
+      rowEnd = rowStart + rowLength;
+      written = OutputStart + pending;
+      checkpoint = 0;
+    };
+    // After each code: rows and room, the next code, progress. False ends
+    // the decode.
+    auto next = [&](uint32_t& Code) {
+      bool complete = false;
+      if (written >= checkpoint) [[unlikely]]
+        complete = service();
+      const bool more = readCode(Code);
+      if constexpr (WithProgress) {
+        const int64_t position = bitPosition <= totalBits ? FCodes.PositionHolding(bitPosition) : FCodes.EndPosition();
+        FProgress(stRunning, static_cast<uint8_t>(PercentOf(position, FCodes.EndPosition())), {});
+      }
+      return more && !complete;
+    };
+    // A clear only resets: the code after it is read as any other, so a
+    // clear after a clear resets again and an end code after it ends the
+    // frame, as every other decoder reads such streams. Returns false when
+    // the decode ends before a string starts.
+    auto startAfterClears = [&](uint32_t& Code) {
+      for (;;) {
+        if (Code == endCode) return false;
+        if (Code != clearCode) break;
+        clear();
+        if (!next(Code)) return false;
+      }
+      startString(Code);
+      return true;
+    };
     auto loop = [&] {
       uint32_t code;
-      if (!readCode(code)) return;
-      bool started = false;
+      const bool complete = service();
+      if (!readCode(code) || complete || !startAfterClears(code) || !next(code)) return;
       for (;;) {
-        if (code == endCode || written >= limit) return;
-        // A clear only resets: the code after it is read as any other, so a
-        // clear after a clear resets again and an end code after it ends the
-        // frame, as every other decoder reads such streams.
-        if (code == clearCode) {
-          width = FMinCodeSize + 1;
-          mask = (1u << width) - 1;
-          widthLimit = 1u << width;
-          nextFree = firstFree;
-          started = false;
-        } else if (!started) {
-          startString(code);
-          started = true;
+        // the clear and end codes, like strings that must be walked, have no known entry
+        const TKnownString known = code < nextFree ? t.Known[code] : 0;
+        if (known != 0) [[likely]] {
+          const uint32_t length = LengthOf(known);
+          const uint64_t held = t.Held[code];
+          std::memcpy(out + written, &held, sizeof held);
+          if (length > HeldPixels)
+            CopyString(out + written + HeldPixels, out + PositionOf(known) + HeldPixels, length - HeldPixels);
+          addEntry(FirstPixelOf(known));
+          oldCode = code;
+          oldKnown = known;
+          oldHeld = held;
+          previous = written;
+          written += length;
+        } else if (code == endCode) {
+          return;
+        } else if (code == clearCode) {
+          if (!startAfterClears(code)) return;
         } else {
-          continueString(code);
+          unusualString(code);
         }
-        const bool more = readCode(code);
-        if constexpr (WithProgress) {
-          const int64_t position =
-              bitPosition <= totalBits ? FCodes.PositionHolding(bitPosition) : FCodes.EndPosition();
-          FProgress(stRunning, static_cast<uint8_t>(PercentOf(position, FCodes.EndPosition())), {});
-        }
-        if (!more) return;
+        if (!next(code)) return;
       }
     };
 
     // Finish needs the reader position and the output so far, also when a
     // failure passes.
+    auto keepState = [&] {
+      FBitPosition = bitPosition;
+      FWritten = written;
+      FRowStart = rowStart;
+    };
     try {
       loop();
     } catch (...) {
-      FBitPosition = bitPosition;
-      FWritten = written;
+      keepState();
       throw;
     }
-    FBitPosition = bitPosition;
-    FWritten = written;
+    keepState();
   }
 
   // The exact walk: the pushed pixels, last first, through a stack that may
   // hold 4097 entries. Writes the string at Out and returns its length;
   // FirstPixel becomes the string's first pixel.
   uint32_t WalkThroughStack(uint32_t Code, bool RepeatsFirst, uint32_t& FirstPixel, uint8_t* Out) {
-    TTables& t = *FTables;
+    TTables& t = FScratch.Tables;
     uint32_t count = 0;
     auto push = [&](uint32_t Value) {
       if (count >= StackLimit) throw EInvalidGraphicOperation(LoadStr(StringId::CorruptData));
@@ -298,17 +406,16 @@ class TDecoder {
   }
 
   TStream& FSource;
-  const BITMAPINFOHEADER& FHeader;
-  const bool FInterlaced;
   TCodeStream FCodes;
-  TOutputBuffer FOutput;
   const TCodecProgress& FProgress;
   const uint32_t FMinCodeSize;
   const uint32_t FClear;
   const uint32_t FPixelMask;
-  std::unique_ptr<TTables> FTables;
+  TRowWriter FRows;
+  TScratch& FScratch;
   uint64_t FBitPosition = 0;
   uint64_t FWritten = OutputStart;
+  uint64_t FRowStart = OutputStart;
 };
 
 void ReportEnd(const TCodecProgress& Progress, uint8_t PercentDone, const std::string& Msg) {
@@ -323,14 +430,14 @@ void LZWDecode(TStream& Source, const BITMAPINFOHEADER& Header, bool Interlaced,
   try {
     const uint8_t minCodeSize = Source.ReadByte();
     if (minCodeSize < 2 || minCodeSize > 9) throw EInvalidGraphicOperation(LoadStr(StringId::CodeSizeRange));
-    TDecoder decoder(Source, Header, Interlaced, BitsPerPixel, minCodeSize, Progress);
+    TDecoder decoder(Source, Header, Interlaced, BitsPerPixel, minCodeSize, Pixels, Progress);
     try {
       decoder.Run();
     } catch (...) {
-      decoder.Finish(Pixels);
+      decoder.Finish();
       throw;
     }
-    decoder.Finish(Pixels);
+    decoder.Finish();
   } catch (const std::exception& E) {
     ReportEnd(Progress, 0, E.what());
     throw;

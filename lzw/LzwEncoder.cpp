@@ -8,26 +8,31 @@
 
 #include "lzw/CodePacker.h"
 #include "lzw/InterlaceRows.h"
-#include "lzw/StringHash.h"
 #include "platform/classes/Stream.h"
 
-// The string table is open addressing over 16364 slots probed from the running
-// hash. A slot holds the string's prefix code and last pixel with the string's
-// own code below them (prefix << 20 | pixel << 12 | code), so one load both
-// tests and answers a probe; 0 is an empty slot, since no code below 6 is ever
+// For 8-bit pixels the string table is open addressing over 16384 slots
+// probed from a hash of the string's pixels, carried along the string. A slot
+// holds the string's prefix code and last pixel with the string's own code
+// below them (prefix << 20 | pixel << 12 | code), so one load both tests and
+// answers a probe; 0 is an empty slot, since no code below 6 is ever
 // assigned. Which slot a string lands in never changes the codes written: a
 // string is found exactly when it was added since the last clear.
 //
-// The slot loads are what the loop waits for, so while one pixel's probe is
-// under way the two slots the next pixel may probe (the string goes on, or
-// starts afresh from this pixel) are already being fetched.
+// The hash step is one multiplication, off the path from one slot load to
+// the next. The table lives on from one frame to the next on the same
+// thread, and only the slots filled are emptied at a clear.
 
 namespace {
 
-constexpr uint32_t HashSlots = StringHashSlots;
+constexpr uint32_t HashBits = 14;
+constexpr uint32_t HashSlots = 1u << HashBits;
 // The last code assigned before the table is cleared; 4095 is never assigned.
 constexpr uint32_t LastCodeBeforeClear = 4094;
 constexpr uint32_t KeyMask = ~0xFFFu;
+
+constexpr uint32_t StartHash(uint32_t Pixel) { return (Pixel + 1) * 0x9E3779B1u; }
+constexpr uint32_t ExtendHash(uint32_t Hash, uint32_t Pixel) { return (Hash + Pixel + 1) * 0x9E3779B1u; }
+constexpr uint32_t SlotOf(uint32_t Hash) { return Hash >> (32 - HashBits); }
 
 uint32_t MinCodeSizeOf(uint16_t BitCount) {
   switch (BitCount) {
@@ -38,123 +43,245 @@ uint32_t MinCodeSizeOf(uint16_t BitCount) {
   }
 }
 
-class TEncoder {
+// The slots, empty between uses, and the list of those filled since the last clear.
+struct THashTable {
+  uint32_t Slots[HashSlots] = {};
+  uint16_t Filled[LastCodeBeforeClear + 1];
+  uint32_t FilledCount = 0;
+  void Empty() {
+    for (uint32_t i = 0; i < FilledCount; ++i) Slots[Filled[i]] = 0;
+    FilledCount = 0;
+  }
+};
+
+THashTable& ThreadHashTable() {
+  thread_local std::unique_ptr<THashTable> table = std::make_unique<THashTable>();
+  return *table;
+}
+
+class THashedEncoder {
  public:
-  TEncoder(TStream& Dest, uint32_t MinCodeSize)
+  THashedEncoder(TStream& Dest, uint32_t MinCodeSize, uint16_t)
       : FPacker(Dest),
         FMinCodeSize(MinCodeSize),
         FClear(1u << MinCodeSize),
         FEnd(FClear + 1),
-        FSlots(std::make_unique<uint32_t[]>(HashSlots)) {
-    ResetCodes();
+        FTable(ThreadHashTable()) {
+    FTable.Empty();
+    FLastCode = FEnd;
+    FWidth = FMinCodeSize + 1;
   }
+  // A failure leaves the table empty for the next frame.
+  ~THashedEncoder() { FTable.Empty(); }
 
   void Begin() { FPacker.Write(FClear, FWidth); }
 
-  // Feeds one row of pixels, one byte each, followed by one more byte: the
-  // first pixel of the next row (any value after the last row). Writes the
-  // blocks the row completes.
-  //
-  // Both outcomes of a probe are prepared before its slot arrives: the slot
-  // the next pixel probes if this string goes on and if it starts afresh, and
-  // both are fetched ahead.
+  // Feeds one row of pixels, one byte each. Writes the blocks the row completes.
   void AddRow(const uint8_t* Pixels, int32_t Count) {
     if (Count <= 0) return;
     // a clear adds two codes for every 4094 - 2^m - 1 assignments at most
     FPacker.Reserve(static_cast<size_t>(Count) + 3);
-    uint32_t* const slots = FSlots.get();
-    uint32_t prefix = FPrefix, probe = FProbe, length = FLength;
-    uint32_t lastCode = FLastCode, width = FWidth;
+    uint32_t* const slots = FTable.Slots;
+    uint32_t prefix = FPrefix, hash = FHash, lastCode = FLastCode, width = FWidth;
     TCodePacker::TCursor out = FPacker.Cursor();
+    const uint8_t* p = Pixels;
     const uint8_t* const end = Pixels + Count;
-    for (const uint8_t* p = Pixels; p < end; ++p) {
-      const uint32_t pixel = p[0];
-      const uint32_t next = p[1];
-      const uint32_t nextIfFresh = ExtendStringHash(StringHash(pixel), next, 2);
-      if (length == 0) [[unlikely]] {
-        prefix = pixel;
-        length = 1;
-        probe = nextIfFresh;
-        continue;
-      }
-      const uint32_t nextIfKnown = ExtendStringHash(probe, next, length + 2);
-      __builtin_prefetch(slots + nextIfKnown);
-      __builtin_prefetch(slots + nextIfFresh);
+    if (!FPending) {
+      prefix = *p++;
+      hash = StartHash(prefix);
+    }
+    while (p < end) {
+      const uint32_t pixel = *p++;
+      const uint32_t known = ExtendHash(hash, pixel);
       const uint32_t key = (prefix << 20) | (pixel << 12);
-      uint32_t slot = probe;
+      uint32_t slot = SlotOf(known);
       uint32_t entry;
       while ((entry = slots[slot]) != 0 && (entry & KeyMask) != key) [[unlikely]]
-        slot = slot == HashSlots - 1 ? 0 : slot + 1;
+        slot = (slot + 1) & (HashSlots - 1);
       if (entry != 0) {
         prefix = entry & 0xFFF;
-        probe = nextIfKnown;
-        ++length;
+        hash = known;
         continue;
       }
       out.Write(prefix, width);
       const uint32_t code = ++lastCode;
       slots[slot] = key | code;
+      FTable.Filled[FTable.FilledCount++] = static_cast<uint16_t>(slot);
       prefix = pixel;
-      probe = nextIfFresh;
-      length = 1;
+      hash = StartHash(pixel);
       if (code >> width) [[unlikely]] {
         ++width;
       } else if (code >= LastCodeBeforeClear) [[unlikely]] {
         out.Write(prefix, width);
         out.Write(FClear, width);
-        length = 0;
         lastCode = FEnd;
         width = FMinCodeSize + 1;
-        std::memset(slots, 0, HashSlots * sizeof(uint32_t));
+        FTable.Empty();
+        // the next pixel starts a fresh string
+        if (p == end) {
+          FPending = false;
+          Keep(out, prefix, hash, lastCode, width);
+          return;
+        }
+        prefix = *p++;
+        hash = StartHash(prefix);
       }
     }
-    FPacker.Commit(out);
-    FPrefix = prefix;
-    FProbe = probe;
-    FLength = length;
-    FLastCode = lastCode;
-    FWidth = width;
-    FPacker.WriteFullBlocks();
+    FPending = true;
+    Keep(out, prefix, hash, lastCode, width);
   }
 
   void End() {
-    if (FLength > 0) FPacker.Write(FPrefix, FWidth);
+    if (FPending) FPacker.Write(FPrefix, FWidth);
     FPacker.Write(FEnd, FWidth);
     FPacker.Finish();
   }
 
  private:
-  void ResetCodes() {
-    FLastCode = FEnd;
-    FWidth = FMinCodeSize + 1;
-    std::memset(FSlots.get(), 0, HashSlots * sizeof(uint32_t));
+  void Keep(const TCodePacker::TCursor& Out, uint32_t Prefix, uint32_t Hash, uint32_t LastCode, uint32_t Width) {
+    FPacker.Commit(Out);
+    FPrefix = Prefix;
+    FHash = Hash;
+    FLastCode = LastCode;
+    FWidth = Width;
+    FPacker.WriteFullBlocks();
   }
 
   TCodePacker FPacker;
   const uint32_t FMinCodeSize;
   const uint32_t FClear;
   const uint32_t FEnd;
-  std::unique_ptr<uint32_t[]> FSlots;
+  THashTable& FTable;
   uint32_t FWidth = 0;      // codes widen when the code just assigned reaches 2^width
   uint32_t FLastCode = 0;
   uint32_t FPrefix = 0;
-  uint32_t FProbe = 0;    // the slot the next pixel's string starts probing at
-  uint32_t FLength = 0;   // 16-bit in the format's terms; strings stay far below that
+  uint32_t FHash = 0;       // of the string being matched
+  bool FPending = false;    // a string is being matched
 };
 
-// A row of pixels spread to one byte per pixel.
+// For 1- and 4-bit pixels the string table is a direct one: the code of the
+// string (prefix, pixel) sits at (prefix << bits) + pixel, 0 when the string is
+// not in the table. A code's row is emptied when the code is assigned, and the
+// rows of the one-pixel strings at every clear, so nothing from before a clear
+// is ever found.
+class TDirectEncoder {
+ public:
+  TDirectEncoder(TStream& Dest, uint32_t MinCodeSize, uint16_t BitCount)
+      : FPacker(Dest),
+        FMinCodeSize(MinCodeSize),
+        FBits(BitCount),
+        FClear(1u << MinCodeSize),
+        FEnd(FClear + 1),
+        FChildren(std::make_unique<uint16_t[]>(size_t{LastCodeBeforeClear + 1} << BitCount)) {
+    FLastCode = FEnd;
+    FWidth = FMinCodeSize + 1;
+  }
+
+  void Begin() { FPacker.Write(FClear, FWidth); }
+
+  // Feeds one row of pixels, one byte each, each below 2^bits.
+  void AddRow(const uint8_t* Pixels, int32_t Count) {
+    if (FBits == 1)
+      AddRowOf<1>(Pixels, Count);
+    else
+      AddRowOf<4>(Pixels, Count);
+  }
+
+  // The table holds each code shifted left by Bits, the start of its row, so
+  // the next slot is one OR away from what the last load gave.
+  template <uint32_t Bits>
+  void AddRowOf(const uint8_t* Pixels, int32_t Count) {
+    if (Count <= 0) return;
+    FPacker.Reserve(static_cast<size_t>(Count) + 3);
+    uint16_t* const children = FChildren.get();
+    constexpr size_t RowEntries = size_t{1} << Bits;
+    uint32_t row = FPrefix << Bits, lastCode = FLastCode, width = FWidth;
+    TCodePacker::TCursor out = FPacker.Cursor();
+    const uint8_t* p = Pixels;
+    const uint8_t* const end = Pixels + Count;
+    if (!FPending) row = *p++ << Bits;
+    while (p < end) {
+      const uint32_t pixel = *p++;
+      uint16_t& slot = children[row | pixel];
+      if (slot != 0) {
+        row = slot;
+        continue;
+      }
+      out.Write(row >> Bits, width);
+      const uint32_t code = ++lastCode;
+      slot = static_cast<uint16_t>(code << Bits);
+      std::memset(children + (size_t{code} << Bits), 0, RowEntries * sizeof(uint16_t));
+      row = pixel << Bits;
+      if (code >> width) [[unlikely]] {
+        ++width;
+      } else if (code >= LastCodeBeforeClear) [[unlikely]] {
+        out.Write(pixel, width);
+        out.Write(FClear, width);
+        lastCode = FEnd;
+        width = FMinCodeSize + 1;
+        std::memset(children, 0, (RowEntries << Bits) * sizeof(uint16_t));
+        // the next pixel starts a fresh string
+        if (p == end) {
+          FPending = false;
+          FPacker.Commit(out);
+          FLastCode = lastCode;
+          FWidth = width;
+          FPacker.WriteFullBlocks();
+          return;
+        }
+        row = *p++ << Bits;
+      }
+    }
+    FPacker.Commit(out);
+    FPrefix = row >> Bits;
+    FPending = true;
+    FLastCode = lastCode;
+    FWidth = width;
+    FPacker.WriteFullBlocks();
+  }
+
+  void End() {
+    if (FPending) FPacker.Write(FPrefix, FWidth);
+    FPacker.Write(FEnd, FWidth);
+    FPacker.Finish();
+  }
+
+ private:
+  TCodePacker FPacker;
+  const uint32_t FMinCodeSize;
+  const uint32_t FBits;
+  const uint32_t FClear;
+  const uint32_t FEnd;
+  std::unique_ptr<uint16_t[]> FChildren;   // zero-filled: the one-pixel strings have no children yet
+  uint32_t FWidth = 0;
+  uint32_t FLastCode = 0;
+  uint32_t FPrefix = 0;
+  bool FPending = false;   // a string is being matched
+};
+
+// Each byte of a 1-bit row as its eight pixels, the first in the lowest byte.
+struct TBitSpread {
+  uint64_t Pixels[256];
+  constexpr TBitSpread() : Pixels() {
+    for (uint32_t byte = 0; byte < 256; ++byte)
+      for (uint32_t i = 0; i < 8; ++i) Pixels[byte] |= static_cast<uint64_t>((byte >> (7 - i)) & 1) << (8 * i);
+  }
+};
+constexpr TBitSpread BitSpread;
+
+// A row of pixels spread to one byte per pixel; Out has room for Width
+// rounded up to 8.
 void SpreadRow(const uint8_t* Row, int32_t Width, uint16_t BitCount, uint8_t* Out) {
   if (BitCount == 8) {
     std::memcpy(Out, Row, static_cast<size_t>(Width));
   } else if (BitCount == 4) {
-    for (int32_t x = 0; x < Width; ++x) Out[x] = (x & 1) ? Row[x / 2] & 0x0F : Row[x / 2] >> 4;
+    for (int32_t i = 0; i < (Width + 1) / 2; ++i) {
+      Out[2 * i] = Row[i] >> 4;
+      Out[2 * i + 1] = Row[i] & 0x0F;
+    }
   } else {
-    for (int32_t x = 0; x < Width; ++x) Out[x] = (Row[x / 8] >> (7 - x % 8)) & 1;
+    for (int32_t i = 0; i < (Width + 7) / 8; ++i) std::memcpy(Out + 8 * i, &BitSpread.Pixels[Row[i]], 8);
   }
-}
-
-uint32_t FirstPixel(const uint8_t* Row, uint16_t BitCount) {
-  return BitCount == 8 ? Row[0] : BitCount == 4 ? Row[0] >> 4 : Row[0] >> 7;
 }
 
 uint8_t PercentOfRows(int32_t NextRow, int32_t Height) {
@@ -163,29 +290,30 @@ uint8_t PercentOfRows(int32_t NextRow, int32_t Height) {
 
 }  // namespace
 
-void LZWEncode(TStream& Dest, const BITMAPINFOHEADER& Header, bool Interlaced, const void* Pixels,
-               const TCodecProgress& Progress) {
+namespace {
+
+template <typename TEncoder>
+void EncodeRows(TStream& Dest, const BITMAPINFOHEADER& Header, bool Interlaced, const uint8_t* Pixels,
+                const TCodecProgress& Progress) {
   const uint32_t minCodeSize = MinCodeSizeOf(Header.biBitCount);
   const int32_t width = Header.biWidth;
   const int32_t height = Header.biHeight;
   const int64_t rowSize = ((static_cast<int64_t>(width) * Header.biBitCount + 31) / 32) * 4;
-  const auto* pixels = static_cast<const uint8_t*>(Pixels);
 
-  TEncoder encoder(Dest, minCodeSize);
+  TEncoder encoder(Dest, minCodeSize, Header.biBitCount);
   Dest.WriteByte(static_cast<uint8_t>(minCodeSize));
   encoder.Begin();
   if (Progress) Progress(stBegin, 0, {});
   try {
-    // each row with the first pixel of the row after it, one byte per pixel
-    std::vector<uint8_t> spread(width > 0 ? static_cast<size_t>(width) + 1 : 0);
-    auto rowBytes = [&](int32_t Row) { return pixels + (static_cast<int64_t>(height) - 1 - Row) * rowSize; };
+    // each row one byte per pixel
+    std::vector<uint8_t> spread(width > 0 ? static_cast<size_t>(width) + 8 : 0);
+    auto rowBytes = [&](int32_t Row) { return Pixels + (static_cast<int64_t>(height) - 1 - Row) * rowSize; };
     uint16_t pass = 0;
     for (int32_t row = 0; row < height;) {
       uint16_t nextPass = pass;
       const int32_t nextRow = Interlaced ? NextInterlacedRow32(row, height, nextPass) : row + 1;
       if (width > 0) {
         SpreadRow(rowBytes(row), width, Header.biBitCount, spread.data());
-        spread[width] = static_cast<uint8_t>(nextRow < height ? FirstPixel(rowBytes(nextRow), Header.biBitCount) : 0);
         encoder.AddRow(spread.data(), width);
       }
       row = nextRow;
@@ -198,4 +326,15 @@ void LZWEncode(TStream& Dest, const BITMAPINFOHEADER& Header, bool Interlaced, c
     throw;
   }
   if (Progress) Progress(stEnd, 100, {});
+}
+
+}  // namespace
+
+void LZWEncode(TStream& Dest, const BITMAPINFOHEADER& Header, bool Interlaced, const void* Pixels,
+               const TCodecProgress& Progress) {
+  const auto* pixels = static_cast<const uint8_t*>(Pixels);
+  if (Header.biBitCount == 8)
+    EncodeRows<THashedEncoder>(Dest, Header, Interlaced, pixels, Progress);
+  else
+    EncodeRows<TDirectEncoder>(Dest, Header, Interlaced, pixels, Progress);
 }

@@ -41,13 +41,15 @@ int main(int argc, char** argv) {
   }
   if (displayMode) return RunDisplayMode(*displayMode);
 
-  if (HasPreviousInstance()) return 0;
-
+  // Before the instance lock: a start that can show nothing must not keep
+  // every later start from showing something.
   if (!InitWindowSystem()) {
-    std::fprintf(stderr, "plumavex: no X display can be opened (DISPLAY is \"%s\")\n",
-                 std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "plumavex: cannot open display \"%s\"\n", display != nullptr ? display : "");
     return 1;
   }
+  if (HasPreviousInstance()) return 0;
+
   SetNotImplementedHandler(ShowNotImplemented);
   CreateProgramForms(ParamStr(1));
   Application->Run();

@@ -55,10 +55,12 @@ void TScrnFrm::FormHide(TObject*) {
 }
 
 void TScrnFrm::CenterGifScr() {
-  // Signed division truncating toward zero: a picture larger than the screen
-  // gets a negative left and top.
-  const int left = GetSystemMetrics(SM_CXSCREEN) / 2 - GifScr->Width() / 2;
-  const int top = GetSystemMetrics(SM_CYSCREEN) / 2 - GifScr->Height() / 2;
+  // The screen covers every monitor; the animation sits in the middle of the
+  // primary one, not across a bezel. Signed division truncating toward zero:
+  // a picture larger than the monitor gets a negative left and top.
+  const RECT monitor = GetPrimaryMonitorRect();
+  const int left = monitor.left + (monitor.right - monitor.left) / 2 - GifScr->Width() / 2;
+  const int top = monitor.top + (monitor.bottom - monitor.top) / 2 - GifScr->Height() / 2;
   GifScr->SetBounds(left, top, GifScr->Width(), GifScr->Height());
 }
 

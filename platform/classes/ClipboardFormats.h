@@ -1,7 +1,7 @@
 #pragma once
 // The picture framework's clipboard-format registry: which graphic class
 // reads clipboard data of a format number. The numbers of named formats come
-// from the window system (RegisterClipboardFormatName in platform/user); the
+// from the program's format table (ClipboardAccess.h); the
 // standard bitmap format (TBitmap) is there from the first look-up.
 #include <cstdint>
 #include <vector>

@@ -215,6 +215,9 @@ int TForm::ShowModal() {
       if (Application != nullptr) Application->ModalEnd(Form);
     }
   } scope{*this};
+  // A capture held elsewhere (a button still pressed) would take the box's
+  // pointer input.
+  if (GetCapture() != nullptr) ReleaseCapture();
   if (Application != nullptr) Application->ModalStart(*this);
   Show();
   if (Application != nullptr) Application->ModalBegin(*this);
@@ -441,10 +444,12 @@ void TForm::RouteMouse(TMsg& Msg) {
       SetCapture(FHandle);
     }
   }
-  const TPoint offset = target == this ? TPoint{0, 0} : target->FormOffset();
-  target->Perform(Msg.message, Msg.wParam, MAKELPARAM(point.X - offset.X, point.Y - offset.Y));
+  // The last button up ends the capture before the control sees it: a click
+  // handler that opens a modal box must leave the pointer to that box.
   if (IsButtonUp(Msg.message) && (Msg.wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0)
     ReleaseMouseCapture();
+  const TPoint offset = target == this ? TPoint{0, 0} : target->FormOffset();
+  target->Perform(Msg.message, Msg.wParam, MAKELPARAM(point.X - offset.X, point.Y - offset.Y));
 }
 
 void TForm::FindButtons(const TWinControl& Container, bool Default, TWinControl*& Found) const {

@@ -130,7 +130,11 @@ void TListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     return;
   }
   const int row = (Y - BorderWidth) / ItemHeight();
-  if (row >= 0 && row < rows && FTopIndex + row < count && !(Shift & ssDouble)) SelectRow(FTopIndex + row);
+  if (row < 0 || row >= rows || FTopIndex + row >= count || (Shift & ssDouble)) return;
+  // A click on a line is a click even where that line was already selected
+  // (the first one is, once the box takes the focus).
+  SetItemIndex(FTopIndex + row);
+  Click();
 }
 
 void TListBox::DoEnter() {

@@ -1,56 +1,13 @@
 #include "platform/user/ClipboardStore.h"
 
+#include "platform/classes/ClipboardAccess.h"
 #include "platform/user/WindowSystem.h"
 
-namespace {
+uint32_t TClipboardStore::Register(const std::string& Name) { return ClipboardFormatNumber(Name); }
 
-struct TFormatNames {
-  std::map<std::string, uint32_t> Numbers;
-  std::map<uint32_t, std::string> Names;
-  uint32_t NextNumber = 0xC000;
+std::string TClipboardStore::NameOf(uint32_t Format) { return ClipboardFormatName(Format); }
 
-  TFormatNames() {
-    // The X names of the predefined formats, so other clients understand them.
-    const std::pair<uint32_t, const char*> Predefined[] = {
-        {CF_TEXT, "UTF8_STRING"}, {CF_BITMAP, "image/bmp"}, {CF_DIB, "CF_DIB"}, {CF_PALETTE, "CF_PALETTE"}};
-    for (const auto& [Number, Name] : Predefined) {
-      Numbers[Name] = Number;
-      Names[Number] = Name;
-    }
-  }
-};
-
-TFormatNames& FormatNames() {
-  static TFormatNames Names;
-  return Names;
-}
-
-}  // namespace
-
-uint32_t TClipboardStore::Register(const std::string& Name) {
-  TFormatNames& Table = FormatNames();
-  if (Name.empty()) return 0;
-  auto It = Table.Numbers.find(Name);
-  if (It != Table.Numbers.end()) return It->second;
-  if (Table.NextNumber > 0xFFFF) return 0;
-  const uint32_t Number = Table.NextNumber++;
-  Table.Numbers[Name] = Number;
-  Table.Names[Number] = Name;
-  return Number;
-}
-
-std::string TClipboardStore::NameOf(uint32_t Format) {
-  const TFormatNames& Table = FormatNames();
-  auto It = Table.Names.find(Format);
-  return It == Table.Names.end() ? std::string() : It->second;
-}
-
-std::optional<uint32_t> TClipboardStore::NumberOf(const std::string& Name) {
-  const TFormatNames& Table = FormatNames();
-  auto It = Table.Numbers.find(Name);
-  if (It == Table.Numbers.end()) return std::nullopt;
-  return It->second;
-}
+std::optional<uint32_t> TClipboardStore::NumberOf(const std::string& Name) { return FindClipboardFormatNumber(Name); }
 
 bool TClipboardStore::Open() {
   if (FOpen) return false;

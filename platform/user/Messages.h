@@ -130,6 +130,8 @@ constexpr uint32_t VK_F11 = 0x7A;
 constexpr uint32_t VK_F12 = 0x7B;
 constexpr uint32_t VK_NUMLOCK = 0x90;
 constexpr uint32_t VK_SCROLL = 0x91;
+// A key with no virtual key of its own (Super, media keys): still a key press.
+constexpr uint32_t VK_UNMAPPED = 0xFF;
 
 constexpr int32_t MAKELONG(uint16_t Low, uint16_t High) {
   return static_cast<int32_t>(static_cast<uint32_t>(Low) | (static_cast<uint32_t>(High) << 16));

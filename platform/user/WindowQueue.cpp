@@ -101,6 +101,10 @@ bool TWindowManager::TryFetch(TMsg* Msg, bool Remove) {
   }
   const uint64_t Now = FDriver->Now();
   if (auto Due = FTimers.FirstDue(Now)) {
+    // What the last tick painted is shown before the next tick runs: with a
+    // timer always due the queue never runs dry, and a present that waited
+    // for that would never come.
+    FlushPresents();
     *Msg = TMsg{};
     Msg->hwnd = Due->Wnd;
     Msg->message = WM_TIMER;

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "platform/classes/ClipboardAccess.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/user/RectMath.h"
 #include "platform/user/WindowManager.h"
@@ -12,6 +13,20 @@ namespace {
 std::unique_ptr<TWindowManager>& CurrentManager() {
   static std::unique_ptr<TWindowManager> Manager;
   return Manager;
+}
+
+// The clipboard of the installed window system, handed to the libraries
+// below it (the picture framework, the GIF library).
+class TWindowSystemClipboard : public TClipboardAccess {
+ public:
+  bool Offers(uint32_t Format) override { return IsClipboardFormatAvailable(Format); }
+  std::optional<std::vector<uint8_t>> Fetch(uint32_t Format) override { return GetClipboardData(Format); }
+  bool Offer(uint32_t Format, std::vector<uint8_t> Data) override { return SetClipboardData(Format, std::move(Data)); }
+};
+
+TWindowSystemClipboard& SystemClipboard() {
+  static TWindowSystemClipboard Clipboard;
+  return Clipboard;
 }
 
 TWindowSystemFactory& Factory() {
@@ -33,6 +48,7 @@ void InstallWindowSystemDriver(std::unique_ptr<TWindowSystemDriver> Driver) {
   Manager.reset();
   Manager = std::make_unique<TWindowManager>(std::move(Driver));
   Manager->Timers().SetLimit(Limit);
+  SetClipboardAccess(&SystemClipboard());
 }
 
 bool InitWindowSystem() {
@@ -51,7 +67,10 @@ TWindowManager& WindowManager() {
 
 TWindowSystemDriver& CurrentWindowSystemDriver() { return WindowManager().Driver(); }
 
-void ShutdownWindowSystem() { CurrentManager().reset(); }
+void ShutdownWindowSystem() {
+  SetClipboardAccess(nullptr);
+  CurrentManager().reset();
+}
 
 HWND CreateWindow(const TCreateParams& Params) { return WindowManager().Create(Params); }
 bool DestroyWindow(HWND Wnd) { return WindowManager().Destroy(Wnd); }
@@ -215,6 +234,8 @@ bool SetCursorPos(int X, int Y) {
 
 int ShowCursor(bool Show) { return WindowManager().ShowCursor(Show); }
 int CursorDisplayCount() { return WindowManager().CursorCount(); }
+
+RECT GetPrimaryMonitorRect() { return CurrentWindowSystemDriver().PrimaryMonitor(); }
 
 int GetSystemMetrics(int Index) {
   switch (Index) {

@@ -18,7 +18,9 @@
 // Fetch order: posted and input messages in arrival order, then WM_QUIT once
 // requested, then WM_PAINT for a window with a non-empty update rectangle
 // (parents before children), then WM_TIMER for a due timer. A timer yields at
-// most one WM_TIMER per fetch, however many periods have passed.
+// most one WM_TIMER per fetch, however many periods have passed. Pending
+// presents are shown before a WM_TIMER is handed out and whenever the queue
+// runs dry, so each tick's painting reaches the screen before the next tick.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -168,6 +170,12 @@ class TWindowSystemDriver {
   virtual void WaitForEvents(int TimeoutMs) = 0;
 
   virtual SIZE ScreenSize() = 0;
+  // The monitor that full-screen content centres on, in screen coordinates:
+  // the primary one, else the first listed; the whole screen by default.
+  virtual RECT PrimaryMonitor() {
+    const SIZE Screen = ScreenSize();
+    return RECT{0, 0, Screen.cx, Screen.cy};
+  }
 
   struct TNativeWindowParams {
     std::string Caption;
@@ -313,6 +321,9 @@ bool SetCursorPos(int X, int Y);
 int ShowCursor(bool Show);
 int CursorDisplayCount();
 int GetSystemMetrics(int Index);
+// The primary monitor's rectangle on the screen (the whole screen where the
+// display knows no monitors).
+RECT GetPrimaryMonitorRect();
 bool MessageBeep(uint32_t Type);
 
 // Clipboard. The same name always gives the same number.

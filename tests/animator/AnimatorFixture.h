@@ -12,6 +12,7 @@
 #include "tests/support/GifBuilder.h"
 #include "Pixels.h"
 #include "animator/GIFCtrl.h"
+#include "platform/classes/Exceptions.h"
 #include "platform/controls/Application.h"
 #include "platform/user/WindowSystem.h"
 #include "platform/user/headless/HeadlessBackend.h"
@@ -23,10 +24,12 @@ class TCountingAnimator : public TGIFAnimator {
  public:
   using TGIFAnimator::TGIFAnimator;
   int Paints = 0;
+  bool FailPaints = false;  // each paint raises, as a picture too large to draw does
 
  protected:
   void PaintImage() override {
     ++Paints;
+    if (FailPaints) throw EOutOfResources("Out of system resources");
     TGIFAnimator::PaintImage();
   }
 };

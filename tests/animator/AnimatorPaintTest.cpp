@@ -188,6 +188,22 @@ TEST_F(AnimatorPaint, UndecodableFrameIsReportedOnceStopsAndShowsTheBackground) 
   EXPECT_EQ(Stops.size(), 2u);
 }
 
+TEST_F(AnimatorPaint, APaintThatFailsIsReportedOnceAndStopsTheAnimation) {
+  auto* Animator = MakeAnimator(TimedGif({10, 10, 10}));
+  Watch(*Animator);
+  Animator->SetAnimate(true);
+  Form->Show();
+  Pump();
+  Animator->FailPaints = true;
+  Advance(1000);
+  EXPECT_EQ(Application->ShownMessages(), (std::vector<std::string>{"Out of system resources"}));
+  EXPECT_EQ(Stops, (std::vector<uint32_t>{100}));
+  EXPECT_EQ(Frames.size(), 1u);
+  Animator->Invalidate();
+  Pump();
+  EXPECT_EQ(Application->ShownMessages().size(), 1u);
+}
+
 TEST_F(AnimatorPaint, PaletteQueryAnswersThePicturesPalette) {
   auto* Animator = MakeAnimator({});
   EXPECT_EQ(Animator->GetPalette(), nullptr);

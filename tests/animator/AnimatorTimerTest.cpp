@@ -11,15 +11,35 @@ namespace {
 using AnimatorTimer = AnimatorTest;
 
 TEST_F(AnimatorTimer, EachFrameStaysForItsOwnDisplayTime) {
-  // 100 ms, 0 ms (runs at 1 ms), 250 ms, then 100 ms again for frame 0.
-  auto* Animator = MakeAnimator(TimedGif({10, 0, 25}));
+  // 100 ms, 0 cs (shown for 100 ms), 250 ms, 1 cs (100 ms), 20 ms, then
+  // 100 ms again for frame 0.
+  auto* Animator = MakeAnimator(TimedGif({10, 0, 25, 1, 2}));
   Form->Show();
   Watch(*Animator);
   EXPECT_EQ(Animator->Timer()->Interval(), 100);
   Animator->SetAnimate(true);
-  Advance(451);
-  EXPECT_EQ(Frames, (std::vector<TFrameEvent>{{100, 1}, {101, 2}, {351, 0}, {451, 1}}));
-  EXPECT_EQ(Animator->Timer()->Interval(), 1);
+  Advance(670);
+  EXPECT_EQ(Frames, (std::vector<TFrameEvent>{{100, 1}, {200, 2}, {450, 3}, {550, 4}, {570, 0}, {670, 1}}));
+  EXPECT_EQ(Animator->Timer()->Interval(), 100);
+}
+
+TEST_F(AnimatorTimer, TheIntervalReportsTheDisplayTimeUsed) {
+  const struct {
+    int Delay;  // hundredths, as stored
+    int Interval;
+  } cases[] = {
+      {0, 100},     // the browsers' pace for "no delay"
+      {1, 100},     // likewise
+      {2, 20},
+      {4, 40},
+      {6554, 4},    // 65540 ms wraps to 4 ms in 16 bits: short, but not a delay of 0 or 1
+      {32768, 100}, // wraps to 0
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Delay);
+    auto* Animator = MakeAnimator(TimedGif({c.Delay, 10}));
+    EXPECT_EQ(Animator->Timer()->Interval(), c.Interval);
+  }
 }
 
 TEST_F(AnimatorTimer, OneFramePictureStandsStill) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "HeadlessApplication.h"
+#include "platform/controls/Button.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/OpenDialog.h"
@@ -150,6 +151,24 @@ TEST_F(OpenDialogTest, FileChosenFromTheListByKeyboard) {
     Settle(Form);
   }));
   EXPECT_EQ(Dialog.FileName(), (Root / "b.gif").string());
+}
+
+TEST_F(OpenDialogTest, FileChosenFromTheListByClicks) {
+  EXPECT_TRUE(Execute([&](TForm& Form) {
+    // A click on the first file (which the list selects as it takes the
+    // focus), then on OK.
+    Settle(Form);
+    RECT place{};
+    GetWindowRect(Form.Handle(), &place);
+    TListBox* files = All<TListBox>(Form).at(0);
+    Backend->InjectClick(place.left + files->Left() + 20, place.top + files->Top() + 8);
+    Settle(Form);
+    TButton* ok = All<TButton>(Form).at(0);
+    ASSERT_EQ(ok->Caption(), "OK");
+    Backend->InjectClick(place.left + ok->Left() + 10, place.top + ok->Top() + 10);
+    Settle(Form);
+  }));
+  EXPECT_EQ(Dialog.FileName(), (Root / "A.GIF").string());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <vector>
 
 #include "imaging/ReductionMethods.h"
 #include "tests/imaging/PixelRows.h"
@@ -120,25 +121,6 @@ TEST(FrequencyMethod, ColoursLeftOutMapToTheNearestEntryFirstOnATie) {
   EXPECT_EQ(r.Rows.Index(2 + 255, 0), 255);
 }
 
-struct THashCase {
-  uint8_t R, G, B;
-  int Slot;
-};
-
-class FrequencyHash : public testing::TestWithParam<THashCase> {};
-
-TEST_P(FrequencyHash, StartsAtTheProductOfPairSumsModulo5191) {
-  EXPECT_EQ(FrequencyHashSlot(GetParam().R, GetParam().G, GetParam().B), GetParam().Slot);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, FrequencyHash,
-                         testing::Values(THashCase{0, 0, 0, 0}, THashCase{1, 2, 3, 3 * 5 * 4},
-                                         // 510^3 = 132651000 still fits 32 bits.
-                                         THashCase{255, 255, 255, 132651000 % 5191},
-                                         // Red and blue swapped start at the same slot.
-                                         THashCase{10, 20, 30, (30 * 50 * 40) % 5191},
-                                         THashCase{30, 20, 10, (30 * 50 * 40) % 5191},
-                                         THashCase{248, 0, 248, (248 * 248 * 496) % 5191}));
 
 namespace {
 
@@ -249,5 +231,22 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         // Under 2049 colours: full precision, the nearest mapping for the rest.
         TPictureCase{"colours1000",
-                     [](int x, int y) -> uint32_t { return uint32_t(((x + 97 * y) % 1000) * 16411u) & 0xFFFFFF; }}),
+                     [](int x, int y) -> uint32_t { return uint32_t(((x + 97 * y) % 1000) * 16411u) & 0xFFFFFF; }},
+        // Ramps of one channel: the products of channel sums are all 0.
+        TPictureCase{"redRamp", [](int x, int y) -> uint32_t { return uint32_t((x + 97 * y) % 256) << 16; }},
+        TPictureCase{"blueRamp", [](int x, int y) -> uint32_t { return uint32_t((x + 97 * y) % 256); }},
+        // 3000 colours whose (R + G)(G + B)(R + B) is a multiple of 5191, each
+        // as frequent as the next: more than the table holds at full precision.
+        TPictureCase{"productsOf5191",
+                     [](int x, int y) -> uint32_t {
+                       static const std::vector<uint32_t> colours = [] {
+                         std::vector<uint32_t> found;
+                         for (uint32_t v = 1; found.size() < 3000; ++v) {
+                           const uint32_t r = v >> 16, g = (v >> 8) & 255, b = v & 255;
+                           if ((r + g) * (g + b) * (r + b) % 5191 == 0) found.push_back(v);
+                         }
+                         return found;
+                       }();
+                       return colours[size_t(x + 97 * y) % colours.size()];
+                     }}),
     [](const testing::TestParamInfo<TPictureCase>& Info) { return std::string(Info.param.Name); });

@@ -12,7 +12,6 @@
 #include "ProgressLog.h"
 #include "ReferenceEncoder.h"
 #include "lzw/LzwEncoder.h"
-#include "lzw/StringHash.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/classes/Stream.h"
 
@@ -161,29 +160,6 @@ TEST(LZWEncode, CodesEndingOnABlockBoundaryEndWithFullBlockAndTerminator) {
   EXPECT_TRUE(found);
 }
 
-struct THashCase {
-  std::vector<uint32_t> Pixels;
-  uint32_t FirstSlot;   // where the probe for the whole string starts
-};
-
-// A pair p1 p2 starts at ((301 p1 + 903) (p2 + 6)) mod 16364; a third pixel
-// continues from that value, not from the slot where the pair was found.
-TEST(StringHash, ProbeStartFollowsTheStringNotThePreviousProbe) {
-  const THashCase cases[] = {
-      {{0, 0}, (903u * 6u) % 16364u},
-      {{255, 255}, ((301u * 255u + 903u) * 261u) % 16364u},
-      {{0, 0, 0}, ((903u * 6u) % 16364u * 7u) % 16364u},
-      {{7, 3, 200}, ((((301u * 7u + 903u) * 9u) % 16364u) * 207u) % 16364u},
-  };
-  for (const auto& c : cases) {
-    uint32_t h = StringHash(c.Pixels[0]);
-    for (uint32_t n = 2; n <= c.Pixels.size(); ++n) h = ExtendStringHash(h, c.Pixels[n - 1], n);
-    EXPECT_EQ(h, c.FirstSlot);
-  }
-  // The one-pixel hash is not reduced: 301 * 255 + 903 exceeds the slot count.
-  EXPECT_EQ(StringHash(255), 77658u);
-}
-
 TEST(LZWEncode, MatchesReferenceEncoderByteForByte) {
   std::mt19937 random(42);
   std::uniform_int_distribution<int> percent(0, 99);
@@ -244,6 +220,21 @@ TEST(LZWEncode, WriteFailureEndsWithMessageAndKeepsWhatWasWritten) {
   TMemoryStream expected;
   LZWEncode(expected, image.Header, false, image.Pixels.data(), {});
   EXPECT_TRUE(std::equal(dest.Bytes().begin(), dest.Bytes().end(), expected.Bytes().begin()));
+}
+
+// Narrow pictures end a row on nearly every pixel, so the table fills and
+// clears at a row's last pixel too; the pixel after the clear then starts
+// the next row's string.
+TEST(LZWEncode, ClearsAtTheEndOfARowMatchTheReference) {
+  std::mt19937 random(7);
+  for (const uint16_t bitCount : {1, 4, 8})
+    for (const int32_t width : {1, 2, 3, 7}) {
+      const int32_t height = 30000;   // rows are 16-bit signed
+      const TDibImage image = RandomImage(random, width, height, bitCount, 1u << bitCount);
+      TMemoryStream expected;
+      ReferenceLZWEncode(expected, image.Header, false, image.Pixels.data(), {});
+      EXPECT_TRUE(Encode(image) == expected.Bytes()) << bitCount << " bits, width " << width;
+    }
 }
 
 }  // namespace

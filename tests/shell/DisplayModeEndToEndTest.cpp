@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/shell/FramedPicture.h"
 #include "tests/shell/XPeer.h"
 #include "tests/support/Require.h"
 #include "tests/support/XServer.h"
@@ -31,60 +32,6 @@ const fs::path HdGif = Fixtures / "framed-1920x1080.gif";
 const fs::path SmallGif = Fixtures / "framed-200x150.gif";
 // What the test's windows show before anything draws into them.
 constexpr uint32_t WindowGrey = 0x808080;
-
-constexpr uint32_t Black = 0x000000;
-constexpr uint32_t Lime = 0x00FF00;
-constexpr uint32_t Red = 0xFF0000;
-constexpr uint32_t Blue = 0x0000FF;
-
-struct TBox {
-  int Left = 0, Top = 0, Width = 0, Height = 0;
-};
-
-// The smallest box holding every pixel that is not black; empty when all are.
-TBox LitBox(const TScreenShot& Shot) {
-  int left = Shot.Width, top = Shot.Height, right = -1, bottom = -1;
-  for (int y = 0; y < Shot.Height; ++y)
-    for (int x = 0; x < Shot.Width; ++x)
-      if (Shot.Pixel(x, y) != Black) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-  if (right < 0) return {};
-  return {left, top, right - left + 1, bottom - top + 1};
-}
-
-std::string Describe(const TBox& Box) {
-  std::ostringstream out;
-  out << Box.Width << "x" << Box.Height << " at " << Box.Left << "," << Box.Top;
-  return out.str();
-}
-
-// The whole framed picture shows in Box of the shot: lime on all four edges,
-// red or blue inside, black everywhere else.
-std::string FramedPictureProblem(const TScreenShot& Shot, const TBox& Expected, int Border) {
-  const TBox lit = LitBox(Shot);
-  if (lit.Left != Expected.Left || lit.Top != Expected.Top || lit.Width != Expected.Width ||
-      lit.Height != Expected.Height)
-    return "lit area " + Describe(lit) + ", expected " + Describe(Expected);
-  const int midX = Expected.Left + Expected.Width / 2;
-  const int midY = Expected.Top + Expected.Height / 2;
-  const int edge = Border / 2;
-  const struct {
-    const char* Name;
-    int X, Y;
-  } edges[] = {{"left", Expected.Left + edge, midY},
-               {"right", Expected.Left + Expected.Width - 1 - edge, midY},
-               {"top", midX, Expected.Top + edge},
-               {"bottom", midX, Expected.Top + Expected.Height - 1 - edge}};
-  for (const auto& e : edges)
-    if (Shot.Pixel(e.X, e.Y) != Lime) return std::string("no lime at the ") + e.Name + " edge";
-  const uint32_t middle = Shot.Pixel(midX, midY);
-  if (middle != Red && middle != Blue) return "the middle is neither frame's field";
-  return {};
-}
 
 class DisplayModeEndToEnd : public ::testing::Test {
  protected:

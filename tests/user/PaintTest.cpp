@@ -176,6 +176,35 @@ TEST_F(TPaintTest, WindowDCDrawingIsPresentedWhenTheQueueRunsDry) {
   EXPECT_EQ(PixelOf(Wnd, 3, 4), 0x010203u);
 }
 
+TEST_F(TPaintTest, EachTicksDrawingIsPresentedBeforeTheNextTickWhenATimerIsAlwaysDue) {
+  // A tick that paints for longer than the timer's interval: the queue never
+  // runs dry, and what each tick drew must still reach the screen.
+  HWND Wnd = MakeWindow(0, 0, 20, 20);
+  int Ticks = 0;
+  SetWindowProc(Wnd, [&](TMsg& Msg) {
+    if (Msg.message != WM_TIMER) return DefWindowProc(Msg);
+    HDC DC = GetDC(Wnd);
+    SetPixel(DC, 0, 0, RGB(Ticks, 0, 0));
+    ReleaseDC(Wnd, DC);
+    ++Ticks;
+    Backend->AdvanceClock(4);
+    return 0;
+  });
+  ShowWindow(Wnd, SW_SHOW);
+  Pump();
+  ASSERT_EQ(SetTimer(Wnd, 1, 1), 1u);
+  Backend->AdvanceClock(1);
+  const int Before = Backend->PresentCount();
+  TMsg Msg;
+  for (int I = 0; I < 10; ++I) {
+    ASSERT_TRUE(PeekMessage(&Msg, PM_REMOVE));
+    ASSERT_EQ(Msg.message, WM_TIMER) << "the timer is always due";
+    EXPECT_EQ(Backend->PresentCount(), Before + I) << "tick " << I << "'s drawing waits";
+    DispatchMessage(&Msg);
+  }
+  EXPECT_EQ(Ticks, 10);
+}
+
 TEST_F(TPaintTest, ResizingKeepsThePaintedPixelsAndPaintsAnew) {
   HWND Wnd = MakeFiller(0, 0, 20, 20, RGB(0, 255, 0));
   ShowWindow(Wnd, SW_SHOW);

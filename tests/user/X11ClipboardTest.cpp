@@ -203,4 +203,14 @@ TEST_F(TX11PrimaryTest, WhatAnotherProgramSelectsIsOursToPasteUntilWeSelectAgain
 
 TEST_F(TX11PrimaryTest, NoOwnerMeansNothingToPaste) { EXPECT_EQ(GetPrimarySelection(), std::nullopt); }
 
+TEST_F(TX11PrimaryTest, AnOwnerThatNeverAnswersGivesNothingToPaste) {
+  // The test's own connection takes the selection and never reads its requests.
+  const ::Window Silent = XCreateSimpleWindow(Peer, DefaultRootWindow(Peer), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(Peer, XA_PRIMARY, Silent, CurrentTime);
+  XSync(Peer, False);
+  EXPECT_EQ(GetPrimarySelection(), std::nullopt);
+  XDestroyWindow(Peer, Silent);
+  XSync(Peer, False);
+}
+
 }  // namespace

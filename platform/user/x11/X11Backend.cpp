@@ -1,9 +1,10 @@
 // The X11 backend: top-level windows, input, focus, presenting surfaces,
 // the pointer and the clipboard through Xlib.
 #include <X11/XKBlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
-#include <bitset>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -30,7 +31,39 @@ struct TMotifHints {
   long InputMode;
   unsigned long State;
 };
+constexpr unsigned long MotifHintsFunctions = 1u << 0;
 constexpr unsigned long MotifHintsDecorations = 1u << 1;
+constexpr unsigned long MotifFunctionResize = 1u << 1, MotifFunctionMove = 1u << 2, MotifFunctionMinimize = 1u << 3,
+                        MotifFunctionMaximize = 1u << 4, MotifFunctionClose = 1u << 5;
+constexpr unsigned long MotifDecorBorder = 1u << 1, MotifDecorResize = 1u << 2, MotifDecorTitle = 1u << 3,
+                        MotifDecorMenu = 1u << 4, MotifDecorMinimize = 1u << 5, MotifDecorMaximize = 1u << 6;
+
+// What the window manager may offer: a caption bar gets only the buttons and
+// the frame that the style names (a dialog: a system menu, no resizing); a
+// borderless popup gets no decoration at all.
+TMotifHints MotifHintsOf(uint32_t Style, uint32_t ExStyle) {
+  if ((Style & WS_CAPTION) != WS_CAPTION) return TMotifHints{MotifHintsDecorations, 0, 0, 0, 0};
+  const bool Sizable = (Style & WS_THICKFRAME) != 0 && !(ExStyle & WS_EX_DLGMODALFRAME);
+  unsigned long Functions = MotifFunctionMove;
+  unsigned long Decorations = MotifDecorBorder | MotifDecorTitle;
+  if (Style & WS_SYSMENU) {
+    Functions |= MotifFunctionClose;
+    Decorations |= MotifDecorMenu;
+  }
+  if (Style & WS_MINIMIZEBOX) {
+    Functions |= MotifFunctionMinimize;
+    Decorations |= MotifDecorMinimize;
+  }
+  if (Style & WS_MAXIMIZEBOX) {
+    Functions |= MotifFunctionMaximize;
+    Decorations |= MotifDecorMaximize;
+  }
+  if (Sizable) {
+    Functions |= MotifFunctionResize;
+    Decorations |= MotifDecorResize;
+  }
+  return TMotifHints{MotifHintsFunctions | MotifHintsDecorations, Functions, Decorations, 0, 0};
+}
 
 bool IsDialogFrame(uint32_t Style, uint32_t ExStyle) {
   return (ExStyle & WS_EX_DLGMODALFRAME) != 0 || ((Style & WS_DLGFRAME) != 0 && (Style & WS_THICKFRAME) == 0);
@@ -58,6 +91,7 @@ class TX11Backend final : public TWindowSystemDriver {
   uint64_t Now() override { return MonotonicMilliseconds(); }
   void WaitForEvents(int TimeoutMs) override;
   SIZE ScreenSize() override;
+  RECT PrimaryMonitor() override;
 
   void CreateNativeWindow(HWND TopLevel, const TNativeWindowParams& Params) override;
   RECT AdoptNativeWindow(HWND TopLevel, uint64_t HostWindow) override;
@@ -126,7 +160,8 @@ class TX11Backend final : public TWindowSystemDriver {
   Cursor FBlankCursor = 0;
   bool FCursorHidden = false;
   GC FGC = nullptr;
-  std::bitset<256> FPressedKeys;
+  // The window each held key's press went to (0: not held by us).
+  std::array<::Window, 256> FPressedIn{};
   ::Window FFocused = 0;
   unsigned long FFocusRequest = 0;  // serial of our last focus request
   HWND FPointerGrab = nullptr;
@@ -220,6 +255,30 @@ SIZE TX11Backend::ScreenSize() {
   return SIZE{DisplayWidth(Dpy(), FConnection->Screen()), DisplayHeight(Dpy(), FConnection->Screen())};
 }
 
+RECT TX11Backend::PrimaryMonitor() {
+  Display* D = Dpy();
+  const SIZE Screen = ScreenSize();
+  RECT Result{0, 0, Screen.cx, Screen.cy};
+  int EventBase = 0, ErrorBase = 0, Major = 0, Minor = 0;
+  // Monitors came with RandR 1.5.
+  if (!XRRQueryExtension(D, &EventBase, &ErrorBase) || !XRRQueryVersion(D, &Major, &Minor) ||
+      (Major == 1 && Minor < 5) || Major < 1)
+    return Result;
+  int Count = 0;
+  XRRMonitorInfo* Monitors = XRRGetMonitors(D, FConnection->Root(), True, &Count);
+  if (Monitors == nullptr) return Result;
+  const XRRMonitorInfo* Chosen = Count > 0 ? &Monitors[0] : nullptr;
+  for (int I = 0; I < Count; ++I)
+    if (Monitors[I].primary) {
+      Chosen = &Monitors[I];
+      break;
+    }
+  if (Chosen != nullptr && Chosen->width > 0 && Chosen->height > 0)
+    Result = RECT{Chosen->x, Chosen->y, Chosen->x + Chosen->width, Chosen->y + Chosen->height};
+  XRRFreeMonitors(Monitors);
+  return Result;
+}
+
 void TX11Backend::SetSizeHints(const TNative& Native) {
   XSizeHints* Hints = XAllocSizeHints();
   Hints->flags = PPosition | USPosition | PSize;
@@ -292,8 +351,8 @@ void TX11Backend::CreateNativeWindow(HWND TopLevel, const TNativeWindowParams& P
                                                                  : FConnection->NET_WM_WINDOW_TYPE_NORMAL;
   XChangeProperty(D, Native.Id, FConnection->NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&Type), 1);
-  if (IsBorderlessPopup(Params.Style)) {
-    TMotifHints Motif{MotifHintsDecorations, 0, 0, 0, 0};
+  if (IsBorderlessPopup(Params.Style) || (Params.Style & WS_CAPTION) == WS_CAPTION) {
+    TMotifHints Motif = MotifHintsOf(Params.Style, Params.ExStyle);
     XChangeProperty(D, Native.Id, FConnection->MOTIF_WM_HINTS, FConnection->MOTIF_WM_HINTS, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&Motif), 5);
   }
@@ -674,13 +733,16 @@ void TX11Backend::HandleKey(XKeyEvent& Key, bool Down) {
   const HWND TopLevel = HandleOf(Key.window);
   const unsigned Code = Key.keycode & 0xFF;
   if (!Down) {
-    // The press went to another window (the Enter that started us from a
-    // terminal): its release is none of ours.
-    if (!FPressedKeys.test(Code)) return;
-    FPressedKeys.reset(Code);
+    // The press went to another window: another client's (the Enter that
+    // started us from a terminal) or another of ours (the Enter that pressed
+    // Test, released once the saver screen is up). That release is no
+    // input of this window's.
+    const ::Window PressedIn = FPressedIn[Code];
+    FPressedIn[Code] = 0;
+    if (PressedIn != Key.window) return;
   }
-  const bool Repeat = Down && FPressedKeys.test(Code);
-  if (Down) FPressedKeys.set(Code);
+  const bool Repeat = Down && FPressedIn[Code] == Key.window;
+  if (Down) FPressedIn[Code] = Key.window;
 
   char Buffer[32];
   KeySym Sym = NoSymbol;
@@ -693,7 +755,8 @@ void TX11Backend::HandleKey(XKeyEvent& Key, bool Down) {
   Input.Repeat = Repeat;
   Input.Alt = (Key.state & Mod1Mask) != 0;
   if (Down) Input.Text = TypedText(Sym, Buffer, Length);
-  if (Input.VirtualKey == 0 && Input.Text.empty()) return;
+  // Every key is a key message, whether or not it has a code or a character.
+  if (Input.VirtualKey == 0) Input.VirtualKey = VK_UNMAPPED;
   FEvents->KeyInput(TopLevel, Input);
 }
 

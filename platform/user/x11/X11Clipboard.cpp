@@ -238,6 +238,7 @@ std::optional<std::vector<uint8_t>> TX11Clipboard::ReadIncremental() {
 
 std::optional<std::vector<uint8_t>> TX11Clipboard::Convert(Atom Target, Atom& Type, int& Format) {
   Display* Dpy = FConnection.Dpy();
+  FOwnerAnswered = false;
   if (XGetSelectionOwner(Dpy, FSelection) == None) return std::nullopt;
   XDeleteProperty(Dpy, FOwner, FConnection.TRANSFER);
   XConvertSelection(Dpy, FSelection, Target, FConnection.TRANSFER, FOwner, CurrentTime);
@@ -246,6 +247,7 @@ std::optional<std::vector<uint8_t>> TX11Clipboard::Convert(Atom Target, Atom& Ty
   const bool Answered = AwaitEvent(SelectionNotify, Event, ReplyTimeoutMs, [&](const XEvent& E) {
     return E.xselection.selection == Selection && E.xselection.target == Target;
   });
+  FOwnerAnswered = Answered;
   if (!Answered || Event.xselection.property == None) return std::nullopt;
   auto Data = ReadTransfer(Type, Format);
   if (Data && Type == FConnection.INCR) return ReadIncremental();
@@ -270,6 +272,8 @@ std::optional<std::string> TX11Clipboard::FetchText() {
     Atom Type = None;
     int Bits = 0;
     std::optional<std::vector<uint8_t>> Data = Convert(Target, Type, Bits);
+    // An owner that does not answer at all would make each next try wait as long.
+    if (!FOwnerAnswered) return std::nullopt;
     if (!Data || Bits != 8) continue;
     if (Type == FConnection.UTF8_STRING) return std::string(Data->begin(), Data->end());
     if (Type == FConnection.STRING_ATOM) return Utf8OfLatin1(*Data);

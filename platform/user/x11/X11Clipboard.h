@@ -70,6 +70,7 @@ class TX11Clipboard {
   bool FLost = true;
   size_t FChunkBytes;
   std::list<TOutgoing> FOutgoing;
+  bool FOwnerAnswered = false;  // to the last request, even if with a refusal
 };
 
 }  // namespace platform::x11

@@ -1,6 +1,7 @@
 #pragma once
 // The X11 backend's factory, free of X11 types so entry points can call it.
 #include <memory>
+#include <string>
 
 #include "platform/user/WindowSystem.h"
 

@@ -1,0 +1,46 @@
+#pragma once
+// Stores rows of decoded indices, one byte a pixel, into the rows of a
+// bottom-up DIB as they complete: in order or in the four-pass interlace
+// order; 8-bit rows copied, 1- and 4-bit rows packed with the same bit
+// arithmetic as storing each pixel into its byte in turn.
+#include <cstdint>
+
+#include "lzw/DibTypes.h"
+
+class TRowWriter {
+ public:
+  // PixelMask bounds the indices to come; when they fit the DIB's pixels the
+  // packing takes whole groups at a time.
+  TRowWriter(const BITMAPINFOHEADER& Header, bool Interlaced, uint32_t PixelMask, void* Pixels);
+
+  // Pixels a row takes from the decoded stream: a row of no pixels still ends
+  // on its one pixel (and stores none).
+  uint32_t RowLength() const { return FRowLength; }
+  // Every row has been stored.
+  bool Done() const { return FY >= FHeight; }
+
+  // Stores RowLength values as the next row.
+  void Write(const uint8_t* Values) {
+    if (FWidth > 0) Pack(Values, FWidth, RowBytes());
+    Advance();
+  }
+  // Stores the first Count (< RowLength) values of the next row; the rest of
+  // the row keeps what it held. Ends the picture.
+  void WritePartial(const uint8_t* Values, uint32_t Count);
+
+ private:
+  uint8_t* RowBytes() const { return FPixels + (static_cast<int64_t>(FHeight) - 1 - FY) * FRowSize; }
+  void Advance();
+  void Pack(const uint8_t* Values, int32_t Columns, uint8_t* Row) const;
+
+  uint8_t* FPixels;
+  int64_t FRowSize;
+  int32_t FWidth;
+  int32_t FHeight;
+  uint32_t FRowLength;
+  uint16_t FBitCount;
+  bool FInterlaced;
+  bool FIndicesFit;   // every index fits the DIB's bits per pixel
+  int32_t FY = 0;
+  uint16_t FPass = 0;
+};
