@@ -78,7 +78,13 @@ void TGIFFrame::EncodeBitmap() {
     stream = std::make_unique<TMemoryStream>();
   } else {
     const TReductionMethod method = GrayScale ? rmGrey : DefaultReductionMethod;
-    stream = BitmapToDIBStream(*FBitmap, bd8Bit, method);
+    // The transparent colour keeps an entry of its own through the reduction.
+    std::optional<uint32_t> keep;
+    if (TransparentColor != NoColor) {
+      const TColor rgb = ColorToRGB(TransparentColor);
+      keep = (rgb & 0xFF) << 16 | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+    }
+    stream = BitmapToDIBStream(*FBitmap, bd8Bit, method, keep);
     if (method == rmGrey) GrayScale = true;
   }
   if (stream->Size() == 0) FBitmap->SaveToStream(*stream);

@@ -27,6 +27,7 @@
 #include "platform/classes/Stream.h"
 #include "platform/classes/StringList.h"
 
+class TExtension;
 class TGIFImage;
 class TGifByteReader;
 struct TImageDescriptor;
@@ -106,6 +107,12 @@ class TGIFData : public TSharedImage {
   uint8_t BitsPerPixel = 0;      // (screen flags and 7) + 1
   uint8_t ColorResBits = 0;      // ((screen flags shr 4) and 7) + 1
   TGIFColorTable ColorMap;       // the global table; Count 0 when the stream has none
+  // The screen descriptor's background index, as read: written back while
+  // its entry still has the image's background colour.
+  uint8_t BackgroundIndex = 0;
+  // Application extensions that follow the last image, in stream order;
+  // those before an image stay with that frame's extensions.
+  std::vector<std::unique_ptr<TExtension>> TrailingExtensions;
 
  protected:
   void FreeHandle() override;    // empties Comment
@@ -277,6 +284,7 @@ class TGIFFrame : public TPersistent {
   void AssignFromGraphic(TGraphic& Source);
   TImageDescriptor ReadImageData(TGifByteReader& Reader, TMemoryStream& Dest);
   void ApplyGraphicControlExtensions();
+  void CopyApplicationExtensions(const TGIFFrame& Source);
   // Decodes the item straight into Bitmap's rows (gif/FrameDecoding.cpp).
   void DecodeIntoBitmap(TBitmap& Bitmap);
   // The owner's count of kept decoded pixels follows the bitmap.
@@ -326,6 +334,9 @@ class TGIFImage : public TGraphic {
   void SaveToClipboardFormat(uint32_t& Format, std::vector<uint8_t>& Data, HPALETTE& APalette) override;
   void WriteStream(TStream& Stream, bool WriteSize);
   void EncodeFrames();
+  // The logical screen the writer stores: the kept one, grown to hold every
+  // frame's descriptor; fails for a frame beyond 65535.
+  void FitScreenToFrames();
 
   // A new TGIFData, no frames, FrameIndex -1, no background, gvUnknown; the
   // screen size stays. No change notification.
@@ -380,6 +391,7 @@ class TGIFImage : public TGraphic {
   void ReadHeaderAndScreen(TGifByteReader& Reader);
   void ReadBlocks(TGifByteReader& Reader);
   bool TakeImageComment(const TExtensionList* Extensions);
+  void KeepTrailingApplications(TExtensionList* Extensions);
   // Reads one image and the block code after it.
   uint8_t ReadImage(TGifByteReader& Reader, std::unique_ptr<TExtensionList> Extensions);
   void DecodeFirstFrame();

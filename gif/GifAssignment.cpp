@@ -139,6 +139,7 @@ void TGIFFrame::AssignFromFrame(TGIFFrame& Source) {
   GrayScale = Source.GrayScale;
   const TStringList* SourceComment = Source.FindComment(false);
   if (SourceComment != nullptr && SourceComment->Count() > 0) SetComment(*SourceComment);
+  CopyApplicationExtensions(Source);
 }
 
 // The frame gets a new item without data (encoded when written) and a

@@ -1,12 +1,15 @@
 // Copying GIF pictures to the clipboard and pasting them back.
 //
 // A copy offers the first frame as the standard bitmap (a BMP file image,
-// X target "image/bmp"), the animated picture under "GIF Image" (size prefix
-// and GIF stream) and, for other programs on Linux, the plain GIF stream as
-// "image/gif". A paste takes "GIF Image", then "image/gif", then the bitmap.
+// X target "image/bmp") and as "image/png", which browsers, office programs
+// and image editors exchange; the animated picture under "GIF Image" (size
+// prefix and GIF stream) and, for other programs on Linux, the plain GIF
+// stream as "image/gif". A paste takes "GIF Image", then "image/gif", then
+// "image/png", then the bitmap.
 #include <new>
 
 #include "gif/GIFImg.h"
+#include "imaging/DibPng.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/classes/ClipboardAccess.h"
 
@@ -17,11 +20,33 @@ uint32_t PlainGIFFormat() {
   return format;
 }
 
+uint32_t PNGFormat() {
+  static const uint32_t format = ClipboardFormatNumber("image/png");
+  return format;
+}
+
+// 0xRRGGBB of a colour value, for the PNG's transparent pixels.
+std::optional<uint32_t> PlainRGB(TColor Color) {
+  if (Color == NoColor) return std::nullopt;
+  const TColor rgb = ColorToRGB(Color);
+  return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
 // Data of Format only when the owner lists it: some owners (xclip) answer a
-// request for any format with whatever they hold.
+// request for any format with whatever they hold. A format on offer whose
+// data then does not come (an owner that died half-way, data beyond what a
+// paste takes) or comes empty is a failure that says so, not a fall to the
+// next format.
 std::optional<std::vector<uint8_t>> OfferedData(uint32_t Format) {
   if (!ClipboardOffers(Format)) return std::nullopt;
-  return FetchClipboard(Format);
+  std::optional<std::vector<uint8_t>> data = FetchClipboard(Format);
+  const std::string name = ClipboardFormatName(Format);
+  if (!data) {
+    const std::string why = ClipboardFetchFailure();
+    GIFError(why.empty() ? "the clipboard's " + name + " data cannot be had" : why);
+  }
+  if (data->empty()) GIFError("the clipboard's " + name + " data is empty");
+  return data;
 }
 
 bool EveryFrameHasData(const TGIFImage& Image) {
@@ -36,7 +61,13 @@ bool EveryFrameHasData(const TGIFImage& Image) {
 
 void TGIFImage::SaveToClipboardFormat(uint32_t& Format, std::vector<uint8_t>& Data, HPALETTE& APalette) {
   if (FFrames.empty()) return;
-  Frames(0)->GetBitmap()->SaveToClipboardFormat(Format, Data, APalette);
+  // A first frame without pixels has no picture to offer; the GIF formats still go.
+  TGIFFrame* first = Frames(0);
+  TBitmap* bitmap = first->GetBitmap();
+  if (!bitmap->Empty()) {
+    bitmap->SaveToClipboardFormat(Format, Data, APalette);
+    OfferToClipboard(PNGFormat(), DIBFileToPNG(Data, PlainRGB(first->TransparentColor)));
+  }
   // Nothing is encoded for the clipboard: a frame without stored data leaves
   // only the bitmap on offer.
   if (!EveryFrameHasData(*this)) return;
@@ -77,6 +108,18 @@ void TGIFImage::LoadFromClipboardFormat(uint32_t Format, const std::vector<uint8
     stream.WriteBuffer(plain->data(), static_cast<int64_t>(plain->size()));
     stream.SetPosition(0);
     ReadStream(static_cast<int32_t>(plain->size()), stream, true);
+    return;
+  }
+  if (std::optional<std::vector<uint8_t>> png = OfferedData(PNGFormat())) {
+    const TPNGAsDIB picture = PNGToDIBFile(*png);
+    TBitmap bitmap;
+    bitmap.LoadFromClipboardFormat(StandardBitmapFormat, picture.DIB, nullptr);
+    Assign(&bitmap);
+    // The pixels the PNG left clear show what lies beneath, as a GIF's transparent colour does.
+    if (picture.Transparent && Count() > 0) {
+      const uint32_t rgb = *picture.Transparent;
+      Frames(0)->TransparentColor = static_cast<TColor>((rgb >> 16) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+    }
     return;
   }
   TBitmap bitmap;

@@ -68,3 +68,25 @@ void TGIFFrame::UpdateExtensions() {
   }
   if (FExtensions && FOwner != nullptr) FOwner->SetVersion(gv89a);
 }
+
+// A copy of a frame plays as the original does, so it keeps the picture's
+// application extensions (the loop count, XMP): this frame's own are replaced
+// by copies of the source's, ahead of its other extensions.
+void TGIFFrame::CopyApplicationExtensions(const TGIFFrame& Source) {
+  TExtensionList Copies;
+  if (const TExtensionList* Theirs = Source.Extensions())
+    for (const auto& Extension : *Theirs)
+      if (Extension && Extension->Kind == ekApplication) {
+        Copies.push_back(std::make_unique<TExtension>());
+        Copies.back()->Assign(Extension.get());
+      }
+  if (FExtensions)
+    std::erase_if(*FExtensions, [](const std::unique_ptr<TExtension>& E) { return E && E->Kind == ekApplication; });
+  if (Copies.empty()) {
+    if (FExtensions && FExtensions->empty()) FExtensions.reset();
+    return;
+  }
+  if (!FExtensions) FExtensions = std::make_unique<TExtensionList>();
+  FExtensions->insert(FExtensions->begin(), std::make_move_iterator(Copies.begin()),
+                      std::make_move_iterator(Copies.end()));
+}

@@ -104,16 +104,23 @@ std::unique_ptr<TExtension> ReadExtension(TGifByteReader& Reader) {
   return Extension;
 }
 
+// A plain text extension drops the graphic control and comment extensions
+// before it (that control data was meant for the text, not for the next
+// image); application extensions (looping, XMP) belong to the picture and stay.
+void DropTextControls(std::unique_ptr<TExtensionList>& List) {
+  if (!List) return;
+  std::erase_if(*List, [](const std::unique_ptr<TExtension>& E) { return E->Kind != ekApplication; });
+}
+
 // A run of extensions while Code is the extension introducer; Code is left
-// holding the byte after the run. Only graphic control and comment
-// extensions are kept, and a plain text extension drops what came before it
-// (that control data was meant for the text, not for the next image).
+// holding the byte after the run. Graphic control, comment and application
+// extensions are kept in stream order; plain text extensions are not.
 std::unique_ptr<TExtensionList> ReadExtensionBlocks(TGifByteReader& Reader, uint8_t& Code) {
   std::unique_ptr<TExtensionList> List;
   while (Code == ExtensionIntroducer) {
     auto Extension = ReadExtension(Reader);
-    if (Extension->Kind == ekPlainText) FreeExtensionList(List);
-    if (Extension->Kind == ekGraphicControl || Extension->Kind == ekComment) {
+    if (Extension->Kind == ekPlainText) DropTextControls(List);
+    if (Extension->Kind != ekPlainText) {
       if (!List) List = std::make_unique<TExtensionList>();
       List->push_back(std::move(Extension));
     }
@@ -157,6 +164,7 @@ void TGIFImage::ReadHeaderAndScreen(TGifByteReader& Reader) {
   Screen.Flags = Bytes[4];
   Screen.BackgroundIndex = Bytes[5];
   Screen.AspectRatio = Bytes[6];
+  FData->BackgroundIndex = Screen.BackgroundIndex;
   FScreenWidth = Screen.Width;
   FScreenHeight = Screen.Height;
   FData->BitsPerPixel = Screen.TableBits();
@@ -186,6 +194,7 @@ void TGIFImage::ReadBlocks(TGifByteReader& Reader) {
       continue;
     }
     const bool TookComment = TakeImageComment(Extensions.get());
+    KeepTrailingApplications(Extensions.get());
     FreeExtensionList(Extensions);
     if (Code != BlockTerminator && Code != Trailer) {
       if (!TookComment) GIFError(LoadStr(StringId::StreamReadError));
@@ -206,6 +215,15 @@ bool TGIFImage::TakeImageComment(const TExtensionList* Extensions) {
     Took = true;
   }
   return Took;
+}
+
+// Application extensions of a run that no image follows are kept for the
+// writer to put back after the last frame.
+void TGIFImage::KeepTrailingApplications(TExtensionList* Extensions) {
+  if (Extensions == nullptr) return;
+  for (auto& Extension : *Extensions)
+    if (Extension->Kind == ekApplication) FData->TrailingExtensions.push_back(std::move(Extension));
+  std::erase(*Extensions, nullptr);
 }
 
 uint8_t TGIFImage::ReadImage(TGifByteReader& Reader, std::unique_ptr<TExtensionList> Extensions) {

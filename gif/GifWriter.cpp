@@ -44,17 +44,60 @@ void WriteExtension(TStream& Stream, const TExtension& Extension) {
   if (Extension.Kind != ekGraphicControl) WriteSubBlocks(Stream, Extension.Data.get());
 }
 
-// The first global entry of the background colour, system colours resolved;
-// 0 when there is no table, no background or no match.
-uint8_t BackgroundIndex(const TGIFColorTable& Global, TColor Background) {
-  if (Global.Count == 0 || Background == NoColor) return 0;
+// The index the file had while its entry still holds the background colour
+// (a table may hold that colour more than once; the reader's index is the
+// one its author chose), else the first global entry of the colour, system
+// colours resolved; 0 when there is no table, no background or no match. A
+// stored index beyond the table, which reads as no background, is kept too.
+uint8_t BackgroundIndex(const TGIFColorTable& Global, TColor Background, uint8_t Stored) {
+  if (Global.Count == 0) return 0;
+  if (Background == NoColor) return Stored >= Global.Count ? Stored : 0;
   const TColor plain = ColorToRGB(Background);
+  if (Stored < Global.Count && ItemToColor(Global.Colors[Stored]) == plain) return Stored;
   for (int i = 0; i < Global.Count; ++i)
     if (ItemToColor(Global.Colors[i]) == plain) return static_cast<uint8_t>(i);
   return 0;
 }
 
+// One graphic control extension per frame: the last one, which
+// UpdateExtensions then fills with the frame's values. A reader that takes
+// the first of several would otherwise see stale ones.
+void KeepLastGraphicControl(TGIFFrame& Frame) {
+  TExtensionList* extensions = Frame.Extensions();
+  const TExtension* last = FindExtension(extensions, ekGraphicControl);
+  if (last == nullptr) return;
+  std::erase_if(*extensions, [last](const std::unique_ptr<TExtension>& E) {
+    return E && E->Kind == ekGraphicControl && E.get() != last;
+  });
+}
+
+constexpr int64_t MaxScreenSide = 0xFFFF;
+
+// How far a frame reaches along one axis, from its descriptor: nothing is
+// decoded, so a frame whose data cannot be decoded is still written as stored.
+int64_t FrameReach(uint16_t Origin, uint16_t Size, const char* Axis) {
+  const int64_t reach = int64_t{Origin} + Size;
+  if (reach > MaxScreenSide)
+    GIFError(FormatText("A frame at %s = %u, %u wide, needs a logical screen larger than 65535", Axis, Origin,
+                        Size));
+  return reach;
+}
+
 }  // namespace
+
+// The stored screen stays while it holds every frame; it grows only to take
+// in a frame lying outside it. A frame that would need more than 16 bits is
+// refused rather than wrapped.
+void TGIFImage::FitScreenToFrames() {
+  int64_t width = FScreenWidth;
+  int64_t height = FScreenHeight;
+  for (const auto& frame : FFrames) {
+    width = std::max(width, FrameReach(frame->Origin.X, frame->Item()->Width, "x"));
+    height = std::max(height, FrameReach(frame->Origin.Y, frame->Item()->Height, "y"));
+  }
+  FScreenWidth = static_cast<uint16_t>(width);
+  FScreenHeight = static_cast<uint16_t>(height);
+}
 
 void TGIFImage::EncodeFrames() {
   for (auto& frame : FFrames) {
@@ -63,6 +106,7 @@ void TGIFImage::EncodeFrames() {
       item->ImageData.reset();
       frame->EncodeBitmap();
     }
+    KeepLastGraphicControl(*frame);
     frame->UpdateExtensions();
   }
 }
@@ -70,7 +114,7 @@ void TGIFImage::EncodeFrames() {
 void TGIFImage::WriteStream(TStream& Stream, bool WriteSize) {
   if (FFrames.empty()) GIFError(LoadStr(StringId::NoGIFData));
   EncodeFrames();
-  if (FData->Comment.Count() > 0) FVersion = gv89a;
+  if (FData->Comment.Count() > 0 || !FData->TrailingExtensions.empty()) FVersion = gv89a;
 
   // Everything is assembled first, so a failure leaves the destination untouched.
   TMemoryStream out;
@@ -79,7 +123,7 @@ void TGIFImage::WriteStream(TStream& Stream, bool WriteSize) {
   out.WriteBuffer("GIF", GifFormat::SignatureSize);
   out.WriteBuffer(version, GifFormat::HeaderSize - GifFormat::SignatureSize);
 
-  UpdateScreenSize();
+  FitScreenToFrames();
   const TGIFColorTable& global = FData->ColorMap;
   uint8_t flags = 0;
   if (global.Count > 0) {
@@ -92,7 +136,7 @@ void TGIFImage::WriteStream(TStream& Stream, bool WriteSize) {
   out.WriteWord(FScreenWidth);
   out.WriteWord(FScreenHeight);
   out.WriteByte(flags);
-  out.WriteByte(BackgroundIndex(global, FBackgroundColor));
+  out.WriteByte(BackgroundIndex(global, FBackgroundColor, FData->BackgroundIndex));
   out.WriteByte(FData->AspectRatio);
   for (int i = 0; i < global.Count; ++i) {
     const TGIFColorItem& c = global.Colors[i];
@@ -110,6 +154,8 @@ void TGIFImage::WriteStream(TStream& Stream, bool WriteSize) {
     frame->WriteImageData(out);
   }
 
+  for (const auto& extension : FData->TrailingExtensions)
+    if (extension) WriteExtension(out, *extension);
   // The image comment follows the last frame.
   if (FData->Comment.Count() > 0) {
     out.WriteByte(GifFormat::ExtensionIntroducer);

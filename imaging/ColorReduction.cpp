@@ -1,8 +1,10 @@
 #include "imaging/ColorReduction.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "imaging/DibImage.h"
+#include "imaging/KeptColour.h"
 #include "imaging/MedianCut.h"
 #include "imaging/NotImplemented.h"
 #include "imaging/QualityReduction.h"
@@ -44,7 +46,7 @@ uint32_t RunMethod(TReductionMethod Method, const BITMAPINFOHEADER& Captured, ui
   ReportNotImplemented();
 }
 
-std::unique_ptr<TMemoryStream> ReduceTo8Bits(TBitmap& Bitmap, TReductionMethod Method) {
+std::unique_ptr<TMemoryStream> ReduceTo8Bits(TBitmap& Bitmap, TReductionMethod Method, std::optional<uint32_t> Keep) {
   const HBITMAP handle = Bitmap.Handle();
   const THugeBlock captured = CaptureDIB(handle, Bitmap.Palette(), bd24Bit);
   BITMAPINFOHEADER capturedHeader;
@@ -60,7 +62,14 @@ std::unique_ptr<TMemoryStream> ReduceTo8Bits(TBitmap& Bitmap, TReductionMethod M
 
   uint8_t* pixels = captured.Data() + FileHeaderSize + DIBHeaderSize(capturedHeader);
   auto* colorTable = reinterpret_cast<RGBQUAD*>(target.Data() + FileHeaderSize + InfoHeaderSize);
+  std::vector<uint8_t> marked;
+  if (Keep) marked = MarkColour(capturedHeader.biWidth, capturedHeader.biHeight, pixels, *Keep);
   targetHeader.biClrImportant = RunMethod(Method, capturedHeader, pixels, colorTable, ColorsOfDepth(bd8Bit));
+  if (Keep && std::find(marked.begin(), marked.end(), 1) != marked.end()) {
+    KeepColourEntry(capturedHeader.biWidth, capturedHeader.biHeight, pixels, colorTable, marked, *Keep);
+    // The kept entry may lie beyond the colours the method declared important.
+    targetHeader.biClrImportant = 0;
+  }
 
   std::memcpy(target.Data() + FileHeaderSize, &targetHeader, sizeof(targetHeader));
   WriteDIBFileHeader(target.Data(), static_cast<uint32_t>(FileHeaderSize + headerSize + imageSize),
@@ -75,6 +84,11 @@ std::unique_ptr<TMemoryStream> ReduceTo8Bits(TBitmap& Bitmap, TReductionMethod M
 }  // namespace
 
 std::unique_ptr<TMemoryStream> BitmapToDIBStream(TBitmap& Bitmap, TBitmapDepth Depth, TReductionMethod Method) {
+  return BitmapToDIBStream(Bitmap, Depth, Method, std::nullopt);
+}
+
+std::unique_ptr<TMemoryStream> BitmapToDIBStream(TBitmap& Bitmap, TBitmapDepth Depth, TReductionMethod Method,
+                                                 std::optional<uint32_t> KeepColour) {
   if (!Bitmap.HandleAllocated()) throw EInvalidGraphic(PlatformText::SInvalidBitmap);
   if (GetBitmapDepth(Bitmap) == Depth && Method != rmGrey) {
     auto stream = std::make_unique<TMemoryStream>();
@@ -95,7 +109,7 @@ std::unique_ptr<TMemoryStream> BitmapToDIBStream(TBitmap& Bitmap, TBitmapDepth D
       const THugeBlock image = CaptureDIB(Bitmap.Handle(), Bitmap.Palette(), bd24Bit);
       return StreamOf(image.Data(), image.Size());
     }
-    case bd8Bit: return ReduceTo8Bits(Bitmap, Method);
+    case bd8Bit: return ReduceTo8Bits(Bitmap, Method, KeepColour);
     default: ReportNotImplemented();
   }
 }

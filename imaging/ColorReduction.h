@@ -3,6 +3,7 @@
 // colours to at most 256 when 8 bits are asked for.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "imaging/PixelFormats.h"
 #include "platform/classes/Stream.h"
@@ -32,6 +33,10 @@ extern TReductionMethod DefaultReductionMethod;
 // implemented" and aborts silently (EAbort); EOutOfMemory when a block
 // cannot be had.
 std::unique_ptr<TMemoryStream> BitmapToDIBStream(TBitmap& Bitmap, TBitmapDepth Depth, TReductionMethod Method);
+// The same, with the pixels of KeepColour (0xRRGGBB, a frame's transparent
+// colour) given one entry of their own at 8 bits, whatever the method.
+std::unique_ptr<TMemoryStream> BitmapToDIBStream(TBitmap& Bitmap, TBitmapDepth Depth, TReductionMethod Method,
+                                                 std::optional<uint32_t> KeepColour);
 
 // The depth from a colour count (2, 16, 256, more), with DefaultReductionMethod.
 std::unique_ptr<TMemoryStream> BitmapToDIBStreamForColors(TBitmap& Bitmap, int Colors);

@@ -72,3 +72,4 @@ std::optional<std::vector<uint8_t>> FetchClipboard(uint32_t Format) {
 bool OfferToClipboard(uint32_t Format, std::vector<uint8_t> Data) {
   return Access() != nullptr && Access()->Offer(Format, std::move(Data));
 }
+std::string ClipboardFetchFailure() { return Access() != nullptr ? Access()->FetchFailure() : std::string(); }

@@ -25,6 +25,9 @@ class TClipboardAccess {
   virtual std::optional<std::vector<uint8_t>> Fetch(uint32_t Format) = 0;
   // Adds Format to what we offer; the clipboard must be open and emptied.
   virtual bool Offer(uint32_t Format, std::vector<uint8_t> Data) = 0;
+  // Why the last Fetch gave nothing (an owner gone half-way, data beyond
+  // what a paste takes); empty when there is nothing to say.
+  virtual std::string FetchFailure() { return {}; }
 };
 
 // Null takes the access away again.
@@ -34,3 +37,4 @@ void SetClipboardAccess(TClipboardAccess* Access);
 bool ClipboardOffers(uint32_t Format);
 std::optional<std::vector<uint8_t>> FetchClipboard(uint32_t Format);
 bool OfferToClipboard(uint32_t Format, std::vector<uint8_t> Data);
+std::string ClipboardFetchFailure();

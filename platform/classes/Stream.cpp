@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "platform/classes/Exceptions.h"
+#include "platform/kernel/FileDescriptor.h"
+#include "platform/kernel/ReplacementFile.h"
 #include "platform/kernel/StringTable.h"
 
 void TStream::ReadBuffer(void* Buffer, int64_t Count) {
@@ -202,48 +204,67 @@ void TFileStream::Flush() {
 
 namespace {
 
-// A new file gets the permissions the user's umask allows, as creat would give.
-mode_t CurrentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
+// A stream over a descriptor someone else owns.
+class THandleStream : public TStream {
+ public:
+  explicit THandleStream(int Handle) : FHandle(Handle) {}
+  int64_t Read(void* Buffer, int64_t Count) override {
+    const ssize_t n = ::read(FHandle, Buffer, static_cast<size_t>(Count));
+    return n < 0 ? 0 : n;
+  }
+  int64_t Write(const void* Buffer, int64_t Count) override {
+    int64_t done = 0;
+    const auto* in = static_cast<const uint8_t*>(Buffer);
+    while (done < Count) {
+      const ssize_t n = ::write(FHandle, in + done, static_cast<size_t>(Count - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += n;
+    }
+    return done;
+  }
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+    const int whence = Origin == soFromBeginning ? SEEK_SET : Origin == soFromCurrent ? SEEK_CUR : SEEK_END;
+    const off_t result = ::lseek(FHandle, static_cast<off_t>(Offset), whence);
+    return result < 0 ? -1 : static_cast<int64_t>(result);
+  }
+  void SetSize(int64_t NewSize) override {
+    if (::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0) throw EWriteError(PlatformText::SWriteError);
+  }
 
-// The rename is on disk only once the folder is.
-void SyncDirectory(const std::string& Dir) {
-  const int fd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+ private:
+  int FHandle;
+};
+
+[[noreturn]] void CannotCreate(const std::string& FileName, const char* Why = nullptr) {
+  std::string text = FormatText(PlatformText::SFCreateError, FileName.c_str());
+  if (Why != nullptr) text += std::string(": ") + Why;
+  throw EFCreateError(text);
 }
 
 }  // namespace
 
+// A terminal, a FIFO or /dev/stdout is written to as it is; a symbolic link
+// is followed and what it leads to replaced; a regular file is replaced
+// whole, never seen half-written, and keeps its permissions.
 void SaveFileAtomically(const std::string& FileName, const std::function<void(TStream&)>& Write) {
-  const size_t slash = FileName.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : FileName.substr(0, slash == 0 ? 1 : slash);
-  std::string pattern = dir + "/.plumavex-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) throw EFCreateError(FormatText(PlatformText::SFCreateError, FileName.c_str()));
-  ::close(fd);
-  const std::string temporary(name.data());
-  try {
-    {
-      TFileStream out(temporary, fmCreate);
-      Write(out);
-      out.Flush();
-    }
-    // Keep the permissions a replaced file had.
-    struct stat info;
-    if (::stat(FileName.c_str(), &info) == 0) ::chmod(temporary.c_str(), info.st_mode & 07777);
-    else ::chmod(temporary.c_str(), 0666 & ~CurrentUmask());
-    if (::rename(temporary.c_str(), FileName.c_str()) != 0)
-      throw EFCreateError(FormatText(PlatformText::SFCreateError, FileName.c_str()));
-    SyncDirectory(dir);
-  } catch (...) {
-    ::unlink(temporary.c_str());
-    throw;
+  const TSaveTarget target = FindSaveTarget(FileName);
+  if (target.Kind == skRefused) CannotCreate(FileName, "not a regular file, a character device or a FIFO");
+  if (target.Kind == skStream) {
+    // Opened waiting, as a shell's redirection would: a FIFO waits for its reader.
+    const TFileDescriptor device(::open(target.Path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!device.IsOpen()) CannotCreate(FileName);
+    THandleStream out(device.Handle());
+    Write(out);
+    return;
   }
+  const size_t slash = target.Path.rfind('/');
+  RemoveStaleReplacements(slash == std::string::npos ? "." : target.Path.substr(0, slash == 0 ? 1 : slash));
+  TReplacementFile file(target.Path);
+  if (!file.IsOpen()) CannotCreate(FileName);
+  {
+    THandleStream out(file.Handle());
+    Write(out);
+  }
+  if (!file.Commit(target.Kind == skRegular ? target.Mode : NewFileMode())) CannotCreate(FileName);
 }

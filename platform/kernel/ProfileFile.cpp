@@ -15,6 +15,7 @@
 
 #include "platform/kernel/FileDescriptor.h"
 #include "platform/kernel/ProfileText.h"
+#include "platform/kernel/ReplacementFile.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ std::string DirectoryOf(const std::string& Path) {
   const size_t slash = Path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : Path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& Path) {
-  const size_t slash = Path.rfind('/');
-  return slash == std::string::npos ? Path : Path.substr(slash + 1);
 }
 
 // mkdir -p; false when some part exists and is not a directory or cannot be made.
@@ -93,61 +89,14 @@ bool WriteAll(int Handle, std::string_view Bytes) {
   return true;
 }
 
-// A temporary file that is removed again unless it was renamed into place.
-class TTemporaryFile {
- public:
-  explicit TTemporaryFile(const std::string& Target) {
-    std::string pattern = DirectoryOf(Target) + "/." + BaseNameOf(Target) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    FFile = TFileDescriptor(::mkostemp(name.data(), O_CLOEXEC));
-    if (FFile.IsOpen()) FPath = name.data();
-  }
-  ~TTemporaryFile() {
-    FFile.Reset();
-    if (!FPath.empty()) ::unlink(FPath.c_str());
-  }
-  TTemporaryFile(const TTemporaryFile&) = delete;
-  TTemporaryFile& operator=(const TTemporaryFile&) = delete;
-
-  bool IsOpen() const { return FFile.IsOpen(); }
-  int Handle() const { return FFile.Handle(); }
-  bool Close() { return FFile.Close(); }
-  bool RenameTo(const std::string& Target) {
-    if (::rename(FPath.c_str(), Target.c_str()) != 0) return false;
-    FPath.clear();
-    return true;
-  }
-
- private:
-  TFileDescriptor FFile;
-  std::string FPath;
-};
-
-// A profile file reached through a symbolic link (dotfile managers do that)
-// is updated where the link points, so the link survives.
-std::string ResolveLink(const std::string& Path) {
-  struct stat info;
-  if (::lstat(Path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return Path;
-  char resolved[PATH_MAX];
-  return ::realpath(Path.c_str(), resolved) != nullptr ? std::string(resolved) : Path;
-}
-
-void SyncDirectory(const std::string& Directory) {
-  TFileDescriptor directory(::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.IsOpen()) ::fsync(directory.Handle());
-}
-
+// Replaced whole through an unnamed file, so a killed save leaves neither a
+// half-written profile nor a temporary file behind.
 bool ReplaceFileAtomically(const std::string& Path, std::string_view Text, mode_t Mode) {
-  TTemporaryFile temporary(Path);
-  if (!temporary.IsOpen()) return false;
-  if (!WriteAll(temporary.Handle(), Text)) return false;
-  if (::fchmod(temporary.Handle(), Mode) != 0) return false;
-  if (::fsync(temporary.Handle()) != 0) return false;
-  if (!temporary.Close()) return false;
-  if (!temporary.RenameTo(Path)) return false;
-  SyncDirectory(DirectoryOf(Path));
-  return true;
+  RemoveStaleReplacements(DirectoryOf(Path));
+  TReplacementFile replacement(Path);
+  if (!replacement.IsOpen()) return false;
+  if (!WriteAll(replacement.Handle(), Text)) return false;
+  return replacement.Commit(Mode);
 }
 
 }  // namespace
@@ -192,7 +141,10 @@ bool WritePrivateProfileString(std::string_view Section, std::string_view Key, s
   if (FileName.empty() || FileName.find('\0') != std::string_view::npos) return false;
   if (!IsStorableProfileSection(Section) || !IsStorableProfileKey(Key) || !IsStorableProfileValue(Value))
     return false;
-  const std::string path = ResolveLink(ProfileFilePath(FileName));
+  const TSaveTarget target = FindSaveTarget(ProfileFilePath(FileName));
+  // A profile is a file of its own: never written over a device or a pipe.
+  if (target.Kind != skNew && target.Kind != skRegular) return false;
+  const std::string& path = target.Path;
   if (!MakeDirectories(DirectoryOf(path))) return false;
 
   std::string text;

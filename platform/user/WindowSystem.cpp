@@ -22,6 +22,7 @@ class TWindowSystemClipboard : public TClipboardAccess {
   bool Offers(uint32_t Format) override { return IsClipboardFormatAvailable(Format); }
   std::optional<std::vector<uint8_t>> Fetch(uint32_t Format) override { return GetClipboardData(Format); }
   bool Offer(uint32_t Format, std::vector<uint8_t> Data) override { return SetClipboardData(Format, std::move(Data)); }
+  std::string FetchFailure() override { return ClipboardFailure(); }
 };
 
 TWindowSystemClipboard& SystemClipboard() {
@@ -286,6 +287,8 @@ bool IsClipboardFormatAvailable(uint32_t Format) {
 
 std::vector<uint32_t> GetClipboardFormats() { return WindowManager().ClipboardFormats(); }
 void ServeClipboardUntilLost() { WindowManager().ServeClipboardUntilLost(); }
+std::string ClipboardFailure() { return CurrentWindowSystemDriver().ClipboardFailure(); }
+bool OfferClipboardToManager() { return CurrentWindowSystemDriver().OfferClipboardToManager(); }
 
 void SetPrimarySelection(const std::string& Text) { CurrentWindowSystemDriver().TakePrimarySelection(Text); }
 std::optional<std::string> GetPrimarySelection() { return CurrentWindowSystemDriver().FetchPrimarySelection(); }

@@ -219,6 +219,10 @@ class TWindowSystemDriver {
   virtual std::vector<std::string> ForeignClipboardFormats() = 0;
   // Whether another client has taken the clipboard since we took it.
   virtual bool ClipboardLost() = 0;
+  // Why the last FetchClipboard gave nothing; empty when there is nothing to say.
+  virtual std::string ClipboardFailure() { return {}; }
+  // Asks a clipboard manager, where one runs, to take over what we own; false when none runs.
+  virtual bool OfferClipboardToManager() { return false; }
 
   // The primary selection (X's PRIMARY): the text last selected anywhere,
   // pasted with the middle button. We own it with Text from now on.
@@ -340,6 +344,13 @@ std::vector<uint32_t> GetClipboardFormats();
 // Runs the event loop, serving our clipboard contents, until another client
 // takes the clipboard (or we own nothing). For command-line tools.
 void ServeClipboardUntilLost();
+// Why the last GetClipboardData of another program's data gave nothing
+// ("the clipboard is empty", an owner that stopped sending...); empty when
+// it gave data or there is nothing to say.
+std::string ClipboardFailure();
+// Hands the clipboard we own to a clipboard manager, where one runs, which
+// then keeps it when we end; false when none runs.
+bool OfferClipboardToManager();
 
 // The primary selection: selected text, offered to every client until
 // another one selects something; a middle click pastes it.

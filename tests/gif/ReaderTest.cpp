@@ -288,9 +288,14 @@ INSTANTIATE_TEST_SUITE_P(
         TControlCase{"LongestDelayLastDisposal", {Control(0x04, 30, 0), Control(0x0C, 7, 0)}, NoColor, 300, 3, 2},
         TControlCase{"PlainTextDropsTheControl",
                      {Control(0x09, 50, 2), TGifBuilder().PlainText({"text"}).Bytes()}, NoColor, 0, 0, 0},
-        TControlCase{"ApplicationLeavesNoTrace",
+        // Kept, so a save writes the loop count back, but it changes no frame property.
+        TControlCase{"ApplicationIsKeptAndChangesNothing",
                      {TGifBuilder().Application("NETSCAPE2.0", {std::string("\x01\x00\x00", 3)}).Bytes()}, NoColor,
-                     0, 0, 0},
+                     0, 0, 1},
+        TControlCase{"PlainTextKeepsTheApplication",
+                     {TGifBuilder().Application("NETSCAPE2.0", {std::string("\x01\x00\x00", 3)}).Bytes(),
+                      Control(0x09, 50, 2), TGifBuilder().PlainText({"text"}).Bytes()},
+                     NoColor, 0, 0, 1},
         TControlCase{"CommentBeforeImageIsTheFrames", {TGifBuilder().Comment({"frame"}).Bytes()}, NoColor, 0, 0,
                      1}),
     [](const auto& Info) { return std::string(Info.param.Name); });

@@ -94,6 +94,10 @@ TEST_F(EditFieldEndToEnd, WhatIsSelectedOrCopiedInTheFieldOtherProgramsPaste) {
   Server->Run("xdotool type --delay 5 'a name/to share'");
   Server->Run("xdotool key ctrl+a");
   EXPECT_EQ(SelectionText("primary"), "a name/to share");
+  // A double click on the field's first word, just inside its left edge.
+  Server->Run("xdotool mousemove --window " + window + " " + std::to_string(5 + 64 + 6) + " " +
+              std::to_string(NameField.Y) + " click --repeat 2 --delay 80 1");
+  EXPECT_EQ(SelectionText("primary"), "a");
   Server->Run("xdotool key End shift+Left shift+Left shift+Left shift+Left shift+Left ctrl+c");
   EXPECT_EQ(SelectionText("primary"), "share");
   EXPECT_EQ(SelectionText("clipboard"), "share");

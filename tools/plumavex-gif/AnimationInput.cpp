@@ -104,6 +104,7 @@ TAnimFrame PictureFrame(const std::vector<uint8_t>& Bytes, const TInputOptions& 
   if (IsPng(Bytes)) return FrameFromPng(Bytes, Options);
   if (!StartsWith(Bytes, "BM")) throw std::runtime_error("not a BMP or PNG picture");
   const std::unique_ptr<TBitmap> Bitmap = BitmapFromBytes(Bytes);
+  if (Bitmap->Empty()) return TAnimFrame{};
   return FrameFromBitmap(*Bitmap, Options);
 }
 
@@ -171,6 +172,12 @@ TAnimation AnimationFromGif(const std::vector<uint8_t>& Bytes) {
   Animation.Comment = Image.Data()->Comment.Items();
   for (int K = 0; K < Image.Count(); ++K) {
     TGIFFrame& Source = *Image.Frames(K);
+    if (Source.Item()->Width == 0 || Source.Item()->Height == 0) {
+      // A frame without pixels shows nothing.
+      ReportNote("frame " + std::to_string(K) + " has no pixels (" + std::to_string(Source.Item()->Width) + " x " +
+                 std::to_string(Source.Item()->Height) + "): skipped");
+      continue;
+    }
     TMemoryStream Dib;
     Source.DecodeToDIBStream(Dib);
     TAnimFrame Frame = GifFrameProperties(Source);
@@ -204,7 +211,14 @@ void AddInput(TAnimation& Animation, const std::string& File, const TInputOption
     Animation.Width = std::max(Animation.Width, Gif.Width);
     Animation.Height = std::max(Animation.Height, Gif.Height);
   } else if (IsPng(Bytes) || StartsWith(Bytes, "BM")) {
-    Animation.Frames.push_back(PictureFrame(Bytes, Options));
+    TAnimFrame Frame = PictureFrame(Bytes, Options);
+    if (Frame.Width == 0 || Frame.Height == 0) {
+      // A picture without pixels would make a frame no program reads.
+      ReportFailure(InputName(File), "the bitmap has no pixels (" + std::to_string(Frame.Width) + " x " +
+                                         std::to_string(Frame.Height) + "): skipped");
+      return;
+    }
+    Animation.Frames.push_back(std::move(Frame));
   } else if (StartsWith(Bytes, "{")) {
     const std::filesystem::path Folder = File == "-" ? std::filesystem::current_path() : std::filesystem::path(File).parent_path();
     AddManifest(Animation, std::string(Bytes.begin(), Bytes.end()), Folder, Options);

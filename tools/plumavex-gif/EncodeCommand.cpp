@@ -58,7 +58,7 @@ int RunEncode(const TEncodeOptions& Options) {
     }
   }
   if (Animation.Frames.empty()) {
-    ReportFailure(InputName(Options.Inputs.front()), "no frames to encode");
+    ReportFailure(OutputName(Options.Output), "no bitmap has pixels: nothing to write");
     return ExitFailure;
   }
   Retime(Animation, Options);

@@ -42,7 +42,8 @@ std::vector<uint8_t> PngOfFrame(const TMemoryStream& Dib, const TAnimFrame& Prop
 
 // A frame is decoded completely before its file is written, and the file is
 // written atomically, so a failing frame leaves no file behind; the manifest
-// comes last, once every frame is there.
+// comes last, once every frame is there. Files keep their frame's number,
+// so a skipped frame leaves a gap.
 int RunFrames(const TFramesOptions& Options) {
   const std::string Name = InputName(Options.File);
   TGIFImage Image;
@@ -71,6 +72,14 @@ int RunFrames(const TFramesOptions& Options) {
   std::vector<std::string> Files;
   TProgressBar Bar("frames", static_cast<size_t>(Image.Count()));
   for (int Index = 0; Index < Image.Count(); ++Index) {
+    // A frame without pixels shows nothing and would make a bitmap no program reads.
+    const TGIFItem& Item = *Image.Frames(Index)->Item();
+    if (Item.Width == 0 || Item.Height == 0) {
+      ReportFailure(Name, "frame " + std::to_string(Index) + " has no pixels (" +
+                                         std::to_string(Item.Width) + " x " + std::to_string(Item.Height) +
+                                         "): skipped");
+      continue;
+    }
     try {
       TGIFFrame& Frame = *Image.Frames(Index);
       TMemoryStream DIB;

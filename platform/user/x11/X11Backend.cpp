@@ -115,6 +115,8 @@ class TX11Backend final : public TWindowSystemDriver {
     return FClipboard->Fetch(Format);
   }
   std::vector<std::string> ForeignClipboardFormats() override { return FClipboard->ForeignFormats(); }
+  std::string ClipboardFailure() override { return FClipboard->Failure(); }
+  bool OfferClipboardToManager() override { return FClipboard->OfferToManager(); }
   bool ClipboardLost() override;
   void TakePrimarySelection(const std::string& Text) override;
   std::optional<std::string> FetchPrimarySelection() override;

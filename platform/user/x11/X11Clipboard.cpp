@@ -84,7 +84,7 @@ Atom TX11Clipboard::Serve(::Window Requestor, Atom Target, Atom Property) {
   Display* Dpy = FConnection.Dpy();
   const TX11Connection& C = FConnection;
   if (Target == C.TARGETS) {
-    std::vector<Atom> Targets{C.TARGETS, C.TIMESTAMP};
+    std::vector<Atom> Targets{C.TARGETS, C.TIMESTAMP, C.MULTIPLE};
     for (const auto& [Format, Data] : FContents) {
       Targets.push_back(XInternAtom(Dpy, Format.c_str(), False));
       if (Format == "UTF8_STRING") {
@@ -129,12 +129,43 @@ Atom TX11Clipboard::Serve(::Window Requestor, Atom Target, Atom Property) {
   return Property;
 }
 
+// The requestor's property holds (target, property) pairs; each is served
+// in turn, and a pair we cannot serve gets None for its property, as the
+// ICCCM asks. Clipboard managers fetch everything this way.
+Atom TX11Clipboard::AnswerMultiple(::Window Requestor, Atom Property) {
+  Display* Dpy = FConnection.Dpy();
+  Atom Type = None;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Raw = nullptr;
+  if (XGetWindowProperty(Dpy, Requestor, Property, 0, LONG_MAX / 4, False, AnyPropertyType, &Type, &Format, &Count,
+                         &After, &Raw) != Success)
+    return None;
+  TXData Data(Raw);
+  if (Format != 32 || Count % 2 != 0 || Raw == nullptr) return None;
+  std::vector<Atom> Pairs(Count);
+  // Xlib hands 32-bit items as longs, as Atom is.
+  std::memcpy(Pairs.data(), Raw, Count * sizeof(Atom));
+  for (size_t I = 0; I + 1 < Pairs.size(); I += 2) {
+    const Atom Target = Pairs[I];
+    const Atom Into = Pairs[I + 1];
+    if (Into == None || Target == FConnection.MULTIPLE || Serve(Requestor, Target, Into) == None) Pairs[I + 1] = None;
+  }
+  XChangeProperty(Dpy, Requestor, Property, Type, 32, PropModeReplace, reinterpret_cast<unsigned char*>(Pairs.data()),
+                  static_cast<int>(Pairs.size()));
+  return Property;
+}
+
 void TX11Clipboard::Answer(const XSelectionRequestEvent& Request) {
   // Obsolete clients leave the property out and mean the target's name.
   const Atom Property = Request.property == None ? Request.target : Request.property;
   Atom Result = None;
-  if (FOwned && Request.target != FConnection.MULTIPLE)
-    Result = Serve(Request.requestor, Request.target, Property);
+  if (FOwned) {
+    if (Request.target == FConnection.MULTIPLE)
+      Result = Request.property == None ? None : AnswerMultiple(Request.requestor, Property);
+    else
+      Result = Serve(Request.requestor, Request.target, Property);
+  }
   XEvent Reply{};
   Reply.xselection.type = SelectionNotify;
   Reply.xselection.display = Request.display;
@@ -224,22 +255,34 @@ std::optional<std::vector<uint8_t>> TX11Clipboard::ReadIncremental() {
     const bool Arrived = AwaitEvent(PropertyNotify, Event, ReplyTimeoutMs, [&](const XEvent& E) {
       return E.xproperty.atom == Transfer && E.xproperty.state == PropertyNewValue;
     });
-    if (!Arrived) return std::nullopt;
+    if (!Arrived) {
+      FFailure = XGetSelectionOwner(FConnection.Dpy(), FSelection) == None
+                     ? "the program that held the clipboard went away in the middle of sending it"
+                     : "the program that holds the clipboard stopped sending it half-way";
+      return std::nullopt;
+    }
     Atom Type = None;
     int Format = 0;
     auto Piece = ReadTransfer(Type, Format);
     // The notice of the INCR announcement itself, read already: wait on.
     if (!Piece) continue;
     if (Piece->empty()) return Whole;
-    if (Whole.size() + Piece->size() > MaxIncomingBytes) return std::nullopt;
+    if (Whole.size() + Piece->size() > MaxIncomingBytes) {
+      FFailure = "the clipboard holds more than 256 MB, more than a paste takes";
+      return std::nullopt;
+    }
     Whole.insert(Whole.end(), Piece->begin(), Piece->end());
   }
 }
 
 std::optional<std::vector<uint8_t>> TX11Clipboard::Convert(Atom Target, Atom& Type, int& Format) {
   Display* Dpy = FConnection.Dpy();
+  FFailure.clear();
   FOwnerAnswered = false;
-  if (XGetSelectionOwner(Dpy, FSelection) == None) return std::nullopt;
+  if (XGetSelectionOwner(Dpy, FSelection) == None) {
+    FFailure = "the clipboard is empty";
+    return std::nullopt;
+  }
   XDeleteProperty(Dpy, FOwner, FConnection.TRANSFER);
   XConvertSelection(Dpy, FSelection, Target, FConnection.TRANSFER, FOwner, CurrentTime);
   XEvent Event;
@@ -248,8 +291,16 @@ std::optional<std::vector<uint8_t>> TX11Clipboard::Convert(Atom Target, Atom& Ty
     return E.xselection.selection == Selection && E.xselection.target == Target;
   });
   FOwnerAnswered = Answered;
-  if (!Answered || Event.xselection.property == None) return std::nullopt;
+  if (!Answered) {
+    FFailure = "the program that holds the clipboard does not answer";
+    return std::nullopt;
+  }
+  if (Event.xselection.property == None) {
+    FFailure = "the program that holds the clipboard refuses " + FConnection.AtomName(Target);
+    return std::nullopt;
+  }
   auto Data = ReadTransfer(Type, Format);
+  if (!Data) FFailure = "the program that holds the clipboard sent nothing";
   if (Data && Type == FConnection.INCR) return ReadIncremental();
   return Data;
 }
@@ -263,6 +314,17 @@ std::optional<std::vector<uint8_t>> TX11Clipboard::Fetch(const std::string& Form
   Atom Type = None;
   int Bits = 0;
   return Convert(FConnection.Intern(Format.c_str()), Type, Bits);
+}
+
+bool TX11Clipboard::OfferToManager() {
+  Display* Dpy = FConnection.Dpy();
+  const Atom Manager = FConnection.Intern("CLIPBOARD_MANAGER");
+  if (!FOwned || FSelection != FConnection.CLIPBOARD || XGetSelectionOwner(Dpy, Manager) == None) return false;
+  // The manager answers once it holds everything; we serve its requests meanwhile.
+  XConvertSelection(Dpy, Manager, FConnection.Intern("SAVE_TARGETS"), FConnection.Intern("PLUMAVEX_SAVED"), FOwner,
+                    FOwnedSince);
+  XFlush(Dpy);
+  return true;
 }
 
 std::optional<std::string> TX11Clipboard::FetchText() {

@@ -1,9 +1,10 @@
 #pragma once
 // One X selection, CLIPBOARD or PRIMARY: owning it and answering other
-// clients' requests (TARGETS, each format, INCR for data beyond one
-// request), and asking the owner for a format with a time limit. Text is
-// kept once, as UTF-8 under "UTF8_STRING", and goes by the usual text
-// targets both ways: UTF8_STRING, STRING (Latin-1) and TEXT.
+// clients' requests (TARGETS, MULTIPLE, each format, INCR for data beyond one
+// request), handing it to a clipboard manager, and asking the owner for a
+// format with a time limit, saying why when no data came. Text is kept once,
+// as UTF-8 under "UTF8_STRING", and goes by the usual text targets both
+// ways: UTF8_STRING, STRING (Latin-1) and TEXT.
 #include <cstdint>
 #include <list>
 #include <optional>
@@ -30,6 +31,12 @@ class TX11Clipboard {
   std::optional<std::vector<uint8_t>> Fetch(const std::string& Format);
   std::optional<std::string> FetchText();
   std::vector<std::string> ForeignFormats();
+  // Why the last Fetch gave nothing; empty when it gave data.
+  const std::string& Failure() const { return FFailure; }
+  // Asks the clipboard manager, when one runs, to take over what we own
+  // (SAVE_TARGETS); it then fetches every format and takes the selection.
+  // False when there is no manager.
+  bool OfferToManager();
 
   // Handles selection events; false for events it does not care about.
   bool HandleEvent(XEvent& Event);
@@ -50,6 +57,7 @@ class TX11Clipboard {
   };
 
   void Answer(const XSelectionRequestEvent& Request);
+  Atom AnswerMultiple(::Window Requestor, Atom Property);
   Atom Serve(::Window Requestor, Atom Target, Atom Property);
   const std::vector<uint8_t>* Find(Atom Target, Atom& Type) const;
   bool ContinueOutgoing(const XPropertyEvent& Event);
@@ -70,6 +78,7 @@ class TX11Clipboard {
   bool FLost = true;
   size_t FChunkBytes;
   std::list<TOutgoing> FOutgoing;
+  std::string FFailure;
   bool FOwnerAnswered = false;  // to the last request, even if with a refusal
 };
 
