@@ -2,24 +2,11 @@
 
 #include "platform/controls/Control.h"
 #include "platform/controls/WinControl.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/user/Messages.h"
 
 namespace {
-
-// The context's state saved for the guard's life, restored also when a
-// paint fails.
-class TSavedDC {
- public:
-  explicit TSavedDC(HDC DC) : FDC(DC), FLevel(SaveDC(DC)) {}
-  ~TSavedDC() { RestoreDC(FDC, FLevel); }
-  TSavedDC(const TSavedDC&) = delete;
-  TSavedDC& operator=(const TSavedDC&) = delete;
-
- private:
-  HDC FDC;
-  int FLevel;
-};
 
 bool Intersects(const TRect& A, const TRect& B) {
   return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;

@@ -5,7 +5,7 @@
 #include "platform/classes/Bitmap.h"
 #include "platform/classes/Canvas.h"
 #include "platform/classes/Graphics.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 // The colour's red-green-blue value (system colours resolved) with 0x02 in
 // the high byte, which a context with a selected palette matches to its

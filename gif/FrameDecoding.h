@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "gif/GIFImg.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 // The DIB bit count for a colour depth: 1 gives 1; 2 to 4 give 4; 5 to 8 give 8.
 // Any other depth fails with "Wrong number of colors; must be a power of 2".

@@ -75,11 +75,11 @@ constexpr int64_t MaxScreenSide = 0xFFFF;
 
 // How far a frame reaches along one axis, from its descriptor: nothing is
 // decoded, so a frame whose data cannot be decoded is still written as stored.
-int64_t FrameReach(uint16_t Origin, uint16_t Size, const char* Axis) {
+int64_t FrameReach(uint16_t Origin, uint16_t Size, const char* Axis, const char* Extent) {
   const int64_t reach = int64_t{Origin} + Size;
   if (reach > MaxScreenSide)
-    GIFError(FormatText("A frame at %s = %u, %u wide, needs a logical screen larger than 65535", Axis, Origin,
-                        Size));
+    GIFError(FormatText("A frame at %s = %u, %u %s, needs a logical screen larger than 65535", Axis, Origin, Size,
+                        Extent));
   return reach;
 }
 
@@ -92,8 +92,8 @@ void TGIFImage::FitScreenToFrames() {
   int64_t width = FScreenWidth;
   int64_t height = FScreenHeight;
   for (const auto& frame : FFrames) {
-    width = std::max(width, FrameReach(frame->Origin.X, frame->Item()->Width, "x"));
-    height = std::max(height, FrameReach(frame->Origin.Y, frame->Item()->Height, "y"));
+    width = std::max(width, FrameReach(frame->Origin.X, frame->Item()->Width, "x", "wide"));
+    height = std::max(height, FrameReach(frame->Origin.Y, frame->Item()->Height, "y", "high"));
   }
   FScreenWidth = static_cast<uint16_t>(width);
   FScreenHeight = static_cast<uint16_t>(height);

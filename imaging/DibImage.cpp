@@ -4,6 +4,7 @@
 
 #include "platform/classes/Exceptions.h"
 #include "platform/kernel/StringTable.h"
+#include "platform/gdi/Gdi.h"
 
 namespace {
 

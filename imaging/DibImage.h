@@ -4,7 +4,7 @@
 
 #include "imaging/HugeBlock.h"
 #include "imaging/PixelFormats.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 // The info header and the largest colour table, for reading headers into
 // aligned memory before they are copied into a file image.

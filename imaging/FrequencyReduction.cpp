@@ -57,6 +57,7 @@ class TFrequencyTable {
       std::fill_n(FDirectSlots, size_t{1} << (red + green + blue), EmptySlot);
     } else {
       std::fill(std::begin(FSlots), std::end(FSlots), EmptySlot);
+      std::fill(std::begin(FSlotKeys), std::end(FSlotKeys), EmptyKey);
     }
   }
 
@@ -96,7 +97,9 @@ class TFrequencyTable {
   // The slot holding Key, or the empty slot where it belongs.
   int16_t& SlotOf(TColorKey Key) {
     if (FDirect) return FDirectSlots[DirectIndex(Key)];
-    return FSlots[Probe(Key)];
+    const int slot = Probe(Key);
+    if (FSlots[slot] == EmptySlot) FSlotKeys[slot] = Key;
+    return FSlots[slot];
   }
   int16_t SlotOf(TColorKey Key) const { return FDirect ? FDirectSlots[DirectIndex(Key)] : FSlots[Probe(Key)]; }
 
@@ -133,7 +136,7 @@ class TFrequencyTable {
   // channel, colours whose channel sums share factors) over the slots.
   int Probe(TColorKey Key) const {
     int slot = static_cast<int>((Key * 0x9E3779B1u) >> (32 - HashBits));
-    while (FSlots[slot] != EmptySlot && FKeys[FSlots[slot]] != Key) slot = (slot + 1) & (HashSlots - 1);
+    for (TColorKey k; (k = FSlotKeys[slot]) != Key && k != EmptyKey;) slot = (slot + 1) & (HashSlots - 1);
     return slot;
   }
 
@@ -146,6 +149,9 @@ class TFrequencyTable {
   TColorEntry FEntries[MaxEntries];
   TColorKey FKeys[MaxEntries];
   int16_t FSlots[HashSlots];
+  // Each slot's colour beside it, so a probe reads one word.
+  static constexpr TColorKey EmptyKey = ~TColorKey{0};
+  TColorKey FSlotKeys[HashSlots];
   bool FDirect = false;
   int FRedShift = 0, FGreenShift = 0, FBlueShift = 0;
   int16_t FDirectSlots[1 << DirectBits];
@@ -178,32 +184,23 @@ using TCounted = std::vector<std::pair<TColorKey, uint32_t>>;
 
 // Every masked colour of the picture at the table's masks (a level of at most
 // 16 bits) with its pixel count, in order of first appearance.
-TCounted CountAll(TFrequencyTable& Table, int32_t Width, int32_t Height, const uint8_t* Buffer,
-                  std::vector<int32_t>& Position) {
+TCounted CountAll(TFrequencyTable& Table, int32_t Width, int32_t Height, const uint8_t* Buffer) {
   const uint32_t rowBytes = DIBRowBytes(static_cast<uint32_t>(Width) * 24);
-  TCounted counted;
   Table.Clear();
-  std::fill(Position.begin(), Position.end(), -1);
-  TColorKey lastKey = 0;
-  int32_t last = -1;
+  std::vector<uint32_t> count(size_t{1} << DirectBits, 0);
+  std::vector<std::pair<TColorKey, uint32_t>> seen;   // colour and slot, in order of first appearance
   for (int32_t y = 0; y < Height; ++y) {
     const uint8_t* pixel = Buffer + static_cast<size_t>(y) * rowBytes;
     for (int32_t x = 0; x < Width; ++x, pixel += 3) {
       const TColorKey key = Table.Masked(pixel);
-      if (last >= 0 && key == lastKey) {
-        ++counted[static_cast<size_t>(last)].second;
-        continue;
-      }
-      int32_t& at = Position[Table.DirectSlot(key)];
-      if (at < 0) {
-        at = static_cast<int32_t>(counted.size());
-        counted.push_back({key, 0});
-      }
-      ++counted[static_cast<size_t>(at)].second;
-      last = at;
-      lastKey = key;
+      const uint32_t slot = Table.DirectSlot(key);
+      if (count[slot]++ == 0) [[unlikely]]
+        seen.push_back({key, slot});
     }
   }
+  TCounted counted;
+  counted.reserve(seen.size());
+  for (const auto& [key, slot] : seen) counted.push_back({key, count[slot]});
   return counted;
 }
 
@@ -235,7 +232,7 @@ void CountToFit(TFrequencyTable& Table, int32_t Width, int32_t Height, const uin
   const TFrequencyTable::TMasks full = Table.Masks();
   while (!Table.DirectLevel()) Table.DropOneBit();
   std::vector<int32_t> position(size_t{1} << DirectBits);
-  TCounted counted = CountAll(Table, Width, Height, Buffer, position);
+  TCounted counted = CountAll(Table, Width, Height, Buffer);
   if (counted.size() <= static_cast<size_t>(MaxEntries)) {
     // a finer level may fit as well: those attempts as the method makes them
     Table.SetMasks(full);
@@ -283,7 +280,25 @@ void MapUnchosenToNearest(TFrequencyTable& Table, const RGBQUAD* ColorTable, int
   }
 }
 
-void WriteIndices(const TFrequencyTable& Table, int32_t Width, int32_t Height, uint8_t* Buffer) {
+// With a direct table each slot's colour index is laid out first, so a pixel
+// takes one lookup.
+void WriteIndicesDirect(TFrequencyTable& Table, int32_t Width, int32_t Height, uint8_t* Buffer) {
+  const uint32_t sourceRowBytes = DIBRowBytes(static_cast<uint32_t>(Width) * 24);
+  const uint32_t targetRowBytes = DIBRowBytes(static_cast<uint32_t>(Width) * 8);
+  std::vector<uint8_t> indexOf(size_t{1} << DirectBits, 0);
+  for (int e = 0; e < Table.Count(); ++e) {
+    const TColorEntry& entry = Table.Entry(e);
+    indexOf[Table.DirectSlot(KeyOf(entry.Red, entry.Green, entry.Blue))] = entry.ColorIndex;
+  }
+  for (int32_t y = 0; y < Height; ++y) {
+    const uint8_t* pixel = Buffer + static_cast<size_t>(y) * sourceRowBytes;
+    uint8_t* target = Buffer + static_cast<size_t>(y) * targetRowBytes;
+    for (int32_t x = 0; x < Width; ++x, pixel += 3) target[x] = indexOf[Table.DirectSlot(Table.Masked(pixel))];
+  }
+}
+
+void WriteIndices(TFrequencyTable& Table, int32_t Width, int32_t Height, uint8_t* Buffer) {
+  if (Table.DirectLevel()) return WriteIndicesDirect(Table, Width, Height, Buffer);
   const uint32_t sourceRowBytes = DIBRowBytes(static_cast<uint32_t>(Width) * 24);
   const uint32_t targetRowBytes = DIBRowBytes(static_cast<uint32_t>(Width) * 8);
   TColorKey lastKey = 0;

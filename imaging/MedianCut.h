@@ -4,7 +4,7 @@
 // takes the index of its cell's box.
 #include <cstdint>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 // Header describes the 24-bit picture at Source (bottom row first, rows of
 // DIBRowBytes(width * 24) bytes). Destination receives one index per pixel in

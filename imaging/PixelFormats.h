@@ -2,7 +2,7 @@
 // The depths the imaging unit knows and the shape of a DIB of each depth.
 #include <cstdint>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TBitmap;
 

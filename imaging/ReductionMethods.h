@@ -7,7 +7,7 @@
 // each method works in one pass, in place.
 #include <cstdint>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 // Up to 2049 distinct colours are counted at full precision; when more turn
 // up, low bits are taken off the channel masks (blue, red, green, ...) and the

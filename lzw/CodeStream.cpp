@@ -6,6 +6,8 @@
 
 namespace {
 constexpr size_t ReadAheadPadding = 8;
+// A buffer grown beyond this by one large frame is given back afterwards.
+constexpr size_t KeptBytes = size_t{16} << 20;
 }
 
 TCodeStream::TCodeStream(TStream& Source) {
@@ -22,7 +24,13 @@ TCodeStream::TCodeStream(TStream& Source) {
   }
 }
 
+TCodeStream::~TCodeStream() {
+  if (FData.capacity() > KeptBytes) FData = {};
+}
+
 void TCodeStream::Join(const uint8_t* Bytes, int64_t Count) {
+  FData.clear();
+  FBlocks.clear();
   FData.reserve(static_cast<size_t>(Count) + ReadAheadPadding);
   int64_t offset = 0;
   while (offset < Count) {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "lzw/ThreadScratch.h"
+
 class TStream;
 
 class TCodeStream {
@@ -18,6 +20,9 @@ class TCodeStream {
   // Takes every byte from Source's position to its end; Source's position is
   // left where the lazy reader would stand before its first refill.
   explicit TCodeStream(TStream& Source);
+  ~TCodeStream();
+  TCodeStream(const TCodeStream&) = delete;
+  TCodeStream& operator=(const TCodeStream&) = delete;
 
   // The joined data bytes, followed by at least 8 readable zero bytes.
   const uint8_t* Data() const { return FData.data(); }
@@ -40,8 +45,14 @@ class TCodeStream {
 
   void Join(const uint8_t* Bytes, int64_t Count);
 
-  std::vector<uint8_t> FData;
-  std::vector<TBlockEnd> FBlocks;
+  struct TBuffers {
+    std::vector<uint8_t> Data;
+    std::vector<TBlockEnd> Blocks;
+  };
+  // kept from one frame to the next, emptied at the start
+  TThreadScratch<TBuffers> FBuffers;
+  std::vector<uint8_t>& FData = FBuffers->Data;
+  std::vector<TBlockEnd>& FBlocks = FBuffers->Blocks;
   size_t FCursor = 0;
   uint64_t FTotalBits = 0;
   int64_t FStart = 0;

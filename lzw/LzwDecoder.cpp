@@ -10,6 +10,7 @@
 
 #include "lzw/CodeStream.h"
 #include "lzw/RowWriter.h"
+#include "lzw/ThreadScratch.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/classes/Stream.h"
 #include "platform/kernel/StringTable.h"
@@ -41,8 +42,8 @@ static_assert(std::endian::native == std::endian::little, "codes are read with l
 // once, at most 4090 entries plus the clear or end code and a root, and
 // pushes fewer than 4097 pixels.
 //
-// The buffers live on from one decode to the next on the same thread, so an
-// animation's frames neither allocate nor fault in fresh pages each time.
+// The tables and the buffer live on from one decode to the next on the same
+// thread (ThreadScratch.h).
 
 namespace {
 
@@ -127,10 +128,6 @@ struct TScratch {
   TOutputBuffer Output;
 };
 
-TScratch& ThreadScratch() {
-  thread_local std::unique_ptr<TScratch> scratch = std::make_unique_for_overwrite<TScratch>();
-  return *scratch;
-}
 
 // Forward copy that may overlap its source (a code equal to the next free
 // entry repeats the string it extends); writes up to 15 bytes past Length.
@@ -167,7 +164,8 @@ class TDecoder {
         FClear(1u << MinCodeSize),
         FPixelMask(BitsPerPixel >= 16 ? 0xFFFFu : (1u << BitsPerPixel) - 1),
         FRows(CheckedHeader(Header), Interlaced, FPixelMask, Pixels),
-        FScratch(ThreadScratch()) {
+        FScratchLease(),
+        FScratch(*FScratchLease) {
     TTables& t = FScratch.Tables;
     // entries left from before a clear are read by the walk: they start as zero
     t.Prefix.fill(0);
@@ -412,6 +410,7 @@ class TDecoder {
   const uint32_t FClear;
   const uint32_t FPixelMask;
   TRowWriter FRows;
+  TThreadScratch<TScratch> FScratchLease;
   TScratch& FScratch;
   uint64_t FBitPosition = 0;
   uint64_t FWritten = OutputStart;

@@ -8,6 +8,7 @@
 
 #include "lzw/CodePacker.h"
 #include "lzw/InterlaceRows.h"
+#include "lzw/ThreadScratch.h"
 #include "platform/classes/Stream.h"
 
 // For 8-bit pixels the string table is open addressing over 16384 slots
@@ -54,10 +55,6 @@ struct THashTable {
   }
 };
 
-THashTable& ThreadHashTable() {
-  thread_local std::unique_ptr<THashTable> table = std::make_unique<THashTable>();
-  return *table;
-}
 
 class THashedEncoder {
  public:
@@ -66,7 +63,7 @@ class THashedEncoder {
         FMinCodeSize(MinCodeSize),
         FClear(1u << MinCodeSize),
         FEnd(FClear + 1),
-        FTable(ThreadHashTable()) {
+        FTable(*FTableLease) {
     FTable.Empty();
     FLastCode = FEnd;
     FWidth = FMinCodeSize + 1;
@@ -151,6 +148,7 @@ class THashedEncoder {
   const uint32_t FMinCodeSize;
   const uint32_t FClear;
   const uint32_t FEnd;
+  TThreadScratch<THashTable> FTableLease;
   THashTable& FTable;
   uint32_t FWidth = 0;      // codes widen when the code just assigned reaches 2^width
   uint32_t FLastCode = 0;
@@ -258,6 +256,129 @@ class TDirectEncoder {
   uint32_t FPrefix = 0;
   bool FPending = false;   // a string is being matched
 };
+// For 1-bit pixels the direct table takes two pixels at a time as well: the
+// code of the string two pixels on, (code, first, second), sits at
+// (code << 2) + 2 first + second. It is filled when that string is assigned,
+// from the parent of its prefix; so when the pair is missing but the first
+// pixel's child is there, the second pixel ends that string.
+class TBitEncoder {
+ public:
+  TBitEncoder(TStream& Dest, uint32_t MinCodeSize, uint16_t)
+      : FPacker(Dest), FMinCodeSize(MinCodeSize), FClear(1u << MinCodeSize), FEnd(FClear + 1) {
+    FTables = std::make_unique<TTables>();
+    FLastCode = FEnd;
+    FWidth = FMinCodeSize + 1;
+    ResetRoots();
+  }
+
+  void Begin() { FPacker.Write(FClear, FWidth); }
+
+  // Feeds one row of pixels, one byte each, each 0 or 1.
+  void AddRow(const uint8_t* Pixels, int32_t Count) {
+    if (Count <= 0) return;
+    FPacker.Reserve(static_cast<size_t>(Count) + 3);
+    TTables& t = *FTables;
+    uint32_t code = FCode, lastCode = FLastCode, width = FWidth;
+    TCodePacker::TCursor out = FPacker.Cursor();
+    const uint8_t* p = Pixels;
+    const uint8_t* const end = Pixels + Count;
+    if (!FPending) code = *p++;
+    while (p < end) {
+      if (p + 1 < end) {
+        const uint32_t pair = t.Pairs[(code << 2) | (uint32_t{p[0]} << 1) | p[1]];
+        if (pair != 0) {
+          code = pair;
+          p += 2;
+          continue;
+        }
+      }
+      const uint32_t child = t.Children[(code << 1) | p[0]];
+      if (child != 0) {
+        code = child;
+        if (++p == end) break;
+      }
+      // the string ends before *p
+      const uint32_t pixel = *p++;
+      out.Write(code, width);
+      const uint32_t assigned = ++lastCode;
+      Assign(t, code, pixel, assigned);
+      code = pixel;
+      if (assigned >> width) [[unlikely]] {
+        ++width;
+      } else if (assigned >= LastCodeBeforeClear) [[unlikely]] {
+        out.Write(pixel, width);
+        out.Write(FClear, width);
+        lastCode = FEnd;
+        width = FMinCodeSize + 1;
+        ResetRoots();
+        // the next pixel starts a fresh string
+        if (p == end) {
+          Keep(out, code, lastCode, width, false);
+          return;
+        }
+        code = *p++;
+      }
+    }
+    Keep(out, code, lastCode, width, true);
+  }
+
+  void End() {
+    if (FPending) FPacker.Write(FCode, FWidth);
+    FPacker.Write(FEnd, FWidth);
+    FPacker.Finish();
+  }
+
+ private:
+  static constexpr uint32_t Codes = LastCodeBeforeClear + 1;
+  static constexpr uint16_t NoParent = 0xFFFF;
+  struct TTables {
+    uint16_t Children[Codes << 1];
+    uint16_t Pairs[Codes << 2];
+    uint16_t Parent[Codes];
+    uint8_t Last[Codes];
+  };
+
+  // Code is (Prefix, Pixel); its rows start empty, and its grandparent learns it as a pair.
+  static void Assign(TTables& T, uint32_t Prefix, uint32_t Pixel, uint32_t Code) {
+    T.Children[(Prefix << 1) | Pixel] = static_cast<uint16_t>(Code);
+    std::memset(&T.Children[Code << 1], 0, 2 * sizeof(uint16_t));
+    std::memset(&T.Pairs[Code << 2], 0, 4 * sizeof(uint16_t));
+    const uint32_t grandparent = T.Parent[Prefix];
+    if (grandparent != NoParent) T.Pairs[(grandparent << 2) | (uint32_t{T.Last[Prefix]} << 1) | Pixel] = static_cast<uint16_t>(Code);
+    T.Parent[Code] = static_cast<uint16_t>(Prefix);
+    T.Last[Code] = static_cast<uint8_t>(Pixel);
+  }
+
+  // The one-pixel strings have no children and no parent.
+  void ResetRoots() {
+    TTables& t = *FTables;
+    for (uint32_t root = 0; root < 2; ++root) {
+      std::memset(&t.Children[root << 1], 0, 2 * sizeof(uint16_t));
+      std::memset(&t.Pairs[root << 2], 0, 4 * sizeof(uint16_t));
+      t.Parent[root] = NoParent;
+    }
+  }
+
+  void Keep(const TCodePacker::TCursor& Out, uint32_t Code, uint32_t LastCode, uint32_t Width, bool Pending) {
+    FPacker.Commit(Out);
+    FCode = Code;
+    FLastCode = LastCode;
+    FWidth = Width;
+    FPending = Pending;
+    FPacker.WriteFullBlocks();
+  }
+
+  TCodePacker FPacker;
+  const uint32_t FMinCodeSize;
+  const uint32_t FClear;
+  const uint32_t FEnd;
+  std::unique_ptr<TTables> FTables;
+  uint32_t FWidth = 0;
+  uint32_t FLastCode = 0;
+  uint32_t FCode = 0;       // of the string being matched
+  bool FPending = false;    // a string is being matched
+};
+
 
 // Each byte of a 1-bit row as its eight pixels, the first in the lowest byte.
 struct TBitSpread {
@@ -335,6 +456,8 @@ void LZWEncode(TStream& Dest, const BITMAPINFOHEADER& Header, bool Interlaced, c
   const auto* pixels = static_cast<const uint8_t*>(Pixels);
   if (Header.biBitCount == 8)
     EncodeRows<THashedEncoder>(Dest, Header, Interlaced, pixels, Progress);
+  else if (Header.biBitCount == 1)
+    EncodeRows<TBitEncoder>(Dest, Header, Interlaced, pixels, Progress);
   else
     EncodeRows<TDirectEncoder>(Dest, Header, Interlaced, pixels, Progress);
 }

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "imaging/NotImplemented.h"
@@ -145,7 +146,8 @@ int RunDisplayMode(const TDisplayModeOptions& Options) {
   for (const std::string& argument : Options.UnknownArguments) Report("ignoring the argument '" + argument + "'");
 
   if (!InitWindowSystem()) {
-    Report("cannot open display");
+    const char* display = std::getenv("DISPLAY");
+    Report(std::string("no X display can be opened (DISPLAY is \"") + (display != nullptr ? display : "") + "\")");
     return 1;
   }
   SetNotImplementedHandler(Report);

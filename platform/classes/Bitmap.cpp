@@ -7,7 +7,7 @@
 #include "platform/classes/BitmapFile.h"
 #include "platform/classes/BitmapImage.h"
 #include "platform/classes/Exceptions.h"
-#include "platform/classes/GdiGuards.h"
+#include "platform/gdi/GdiGuards.h"
 
 namespace {
 

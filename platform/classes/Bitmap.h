@@ -14,7 +14,7 @@
 
 #include "platform/classes/Canvas.h"
 #include "platform/classes/Graphic.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 // The window system's number of the standard bitmap clipboard format
 // (CF_BITMAP); its data are a BMP file image.

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 // Bytes of a row of Bits bits, padded to a multiple of 4.
 constexpr ptrdiff_t BitmapRowBytes(int64_t Bits) { return static_cast<ptrdiff_t>(((Bits + 31) / 32) * 4); }

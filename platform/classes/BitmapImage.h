@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/classes/BitmapFile.h"
-#include "platform/classes/GdiGuards.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/gdi/Gdi.h"
 
 class TBitmapImage {

@@ -1,4 +1,5 @@
 #include "platform/classes/Brush.h"
+#include "platform/gdi/Gdi.h"
 
 void TBrush::Assign(TPersistent* Source) {
   if (auto* brush = dynamic_cast<TBrush*>(Source)) {

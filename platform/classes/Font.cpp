@@ -1,4 +1,5 @@
 #include "platform/classes/Font.h"
+#include "platform/gdi/Gdi.h"
 
 #include <cstring>
 

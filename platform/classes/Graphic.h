@@ -13,7 +13,7 @@
 #include "platform/classes/Graphics.h"
 #include "platform/classes/Object.h"
 #include "platform/classes/Stream.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TCanvas;
 

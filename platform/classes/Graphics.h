@@ -6,7 +6,7 @@
 // system colour of index -(value + 1), so clWindow (index 5) is -6.
 #include <cstdint>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 using TColor = int32_t;
 

@@ -1,4 +1,5 @@
 #include "platform/classes/GraphicsObject.h"
+#include "platform/gdi/Gdi.h"
 
 TGraphicsObject::~TGraphicsObject() { FreeCachedHandle(); }
 

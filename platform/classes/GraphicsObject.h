@@ -3,7 +3,7 @@
 // one raster-layer handle, made on first use and dropped when a property
 // changes, and tells its user (a canvas, a control) through OnChange.
 #include "platform/classes/Object.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TGraphicsObject : public TPersistent {
  public:

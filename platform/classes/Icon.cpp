@@ -4,7 +4,7 @@
 
 #include "platform/classes/Canvas.h"
 #include "platform/classes/Exceptions.h"
-#include "platform/classes/GdiGuards.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/classes/IconFile.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/classes/Graphic.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TIcon : public TGraphic {
  public:

@@ -1,4 +1,5 @@
 #include "platform/classes/Pen.h"
+#include "platform/gdi/Gdi.h"
 
 void TPen::Assign(TPersistent* Source) {
   if (auto* pen = dynamic_cast<TPen*>(Source)) {

@@ -13,7 +13,7 @@
 #include "platform/classes/Object.h"
 #include "platform/controls/ControlMessage.h"
 #include "platform/controls/Published.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TWinControl;
 class TForm;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 void FillSolid(HDC DC, const RECT& Rect, TColor Color) {
-  TGdiHandle brush(CreateSolidBrush(ColorToRGB(Color)));
-  FillRect(DC, &Rect, static_cast<HBRUSH>(brush.Get()));
+  TGdiHandle<HBRUSH> brush(CreateSolidBrush(ColorToRGB(Color)));
+  FillRect(DC, &Rect, brush.Get());
 }
 
 void Frame3D(HDC DC, RECT& Rect, TColor TopLeft, TColor BottomRight) {
@@ -51,8 +51,8 @@ unsigned FontStyleBits(const TFont& Font) { return Font.Style(); }
 void SetFontStyleBits(TFont& Font, unsigned Bits) { Font.SetStyle(static_cast<TFontStyles>(Bits)); }
 
 int DrawTextIn(HDC DC, const TFont& Font, const std::string& Text, RECT& Rect, unsigned Format) {
-  TGdiHandle font(CreateFontHandle(Font));
-  TDCState state(DC);
+  TGdiHandle<HFONT> font(CreateFontHandle(Font));
+  TSavedDC state(DC);
   SelectObject(DC, font.Get());
   SetBkMode(DC, TRANSPARENT);
   SetTextColor(DC, ColorToRGB(Font.Color()));
@@ -62,8 +62,8 @@ int DrawTextIn(HDC DC, const TFont& Font, const std::string& Text, RECT& Rect, u
 }
 
 SIZE MeasureText(HDC DC, const TFont& Font, const std::string& Text) {
-  TGdiHandle font(CreateFontHandle(Font));
-  TDCState state(DC);
+  TGdiHandle<HFONT> font(CreateFontHandle(Font));
+  TSavedDC state(DC);
   SelectObject(DC, font.Get());
   SIZE size{};
   GetTextExtentPoint32(DC, Text.c_str(), static_cast<int>(Text.size()), &size);

@@ -5,34 +5,8 @@
 
 #include "platform/classes/Font.h"
 #include "platform/classes/Graphics.h"
-#include "platform/gdi/Gdi.h"
-
-// Saves the DC's state and restores it on scope exit.
-class TDCState {
- public:
-  explicit TDCState(HDC DC) : FDC(DC), FLevel(SaveDC(DC)) {}
-  ~TDCState() { RestoreDC(FDC, FLevel); }
-  TDCState(const TDCState&) = delete;
-  TDCState& operator=(const TDCState&) = delete;
-
- private:
-  HDC FDC;
-  int FLevel;
-};
-
-// A GDI object made for one paint: deleted on scope exit (after the DC state
-// that selected it has been restored).
-class TGdiHandle {
- public:
-  explicit TGdiHandle(HGDIOBJ Object) : FObject(Object) {}
-  ~TGdiHandle() { if (FObject) DeleteObject(FObject); }
-  TGdiHandle(const TGdiHandle&) = delete;
-  TGdiHandle& operator=(const TGdiHandle&) = delete;
-  HGDIOBJ Get() const { return FObject; }
-
- private:
-  HGDIOBJ FObject;
-};
+#include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/GdiGuards.h"
 
 void FillSolid(HDC DC, const RECT& Rect, TColor Color);
 // A one-pixel frame: top and left edges in TopLeft, bottom and right in BottomRight.

@@ -309,7 +309,6 @@ void TEdit::ScrollToCaret() {
 void TEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (Button == mbMiddle) {
-    // Fetched before the caret moves: the primary selection may be our own.
     const std::optional<std::string> primary = GetPrimarySelection();
     MoveCaret(PositionAt(X), false);
     if (primary) Paste(*primary);
@@ -354,7 +353,7 @@ void TEdit::Paint() {
   RECT r{0, 0, Width(), Height()};
   DrawSunkenField(dc, r);
   FillSolid(dc, r, Enabled() ? Color() : clBtnFace);
-  TDCState state(dc);
+  TSavedDC state(dc);
   IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
   const std::string& text = Text();
   const SIZE extent = MeasureText(dc, Font(), text.empty() ? std::string(" ") : text);

@@ -383,7 +383,7 @@ void TForm::RepaintControl(TControl* Control) {
     HDC DC;
     ~TRelease() { ReleaseDC(Handle, DC); }
   } release{handle, dc};
-  TDCState state(dc);
+  TSavedDC state(dc);
   // Clip to every ancestor's client area, then to the control, leaving out the
   // windowed siblings that lie above the parent's surface.
   std::vector<const TControl*> chain;

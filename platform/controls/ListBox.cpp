@@ -64,7 +64,7 @@ void TListBox::Paint() {
   const bool scrolls = static_cast<int>(FItems.size()) > rows;
   RECT list = r;
   if (scrolls) list.right -= ScrollBarWidth;
-  TDCState state(dc);
+  TSavedDC state(dc);
   IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
   const int height = ItemHeight();
   for (int row = 0; row < rows && FTopIndex + row < static_cast<int>(FItems.size()); ++row) {

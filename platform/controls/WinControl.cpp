@@ -75,7 +75,7 @@ namespace {
 // cut to it; the caller's DC state comes back afterwards.
 template <class Paint>
 void PaintChild(HDC DC, TControl* Child, const Paint& PaintIt) {
-  TDCState state(DC);
+  TSavedDC state(DC);
   OffsetViewportOrgEx(DC, Child->Left(), Child->Top(), nullptr);
   if (IntersectClipRect(DC, 0, 0, Child->Width(), Child->Height()) == NULLREGION) return;
   PaintIt();

@@ -3,7 +3,7 @@
 // coordinates. "Unlimited" is the state of a fresh context: no clip at all.
 #include <vector>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TClipRegion {
  public:

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 // Black, white: the table of monochrome bitmaps.
 const std::vector<RGBQUAD>& MonochromeTable();

@@ -1,4 +1,4 @@
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // classic numbers, virtual key codes and the word-packing helpers.
 #include <cstdint>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 // A window handle: an opaque token. A handle of a destroyed window stays
 // harmless: messages to it are dropped and queries about it fail.

@@ -2,7 +2,7 @@
 // Rectangle arithmetic of the window system; right and bottom are exclusive.
 #include <algorithm>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 inline bool IsEmptyRect(const RECT& R) { return R.right <= R.left || R.bottom <= R.top; }
 

@@ -56,21 +56,31 @@ TEST(SaveKeeps, ChangedPropertiesReachTheOnlyGraphicControlExtension) {
 }
 
 TEST(SaveKeeps, AFrameBeyondTheLargestScreenIsRefusedNotWrapped) {
-  const auto gif = TGifBuilder()
-                       .Header()
-                       .Screen(40000, 1, 0x81)
-                       .Table(Greys)
-                       .Descriptor(65000, 0, 1000, 1)
-                       .Raw(support::LiteralCodeStream(2, std::vector<uint8_t>(1000, 1)))
-                       .Trailer()
-                       .Bytes();
-  TGIFImage image;
-  test::LoadImage(image, gif);
-  try {
-    test::SaveImage(image);
-    FAIL() << "a frame reaching x = 66000 was written";
-  } catch (const EInvalidGraphicOperation& e) {
-    EXPECT_EQ(e.Message(), "A frame at x = 65000, 1000 wide, needs a logical screen larger than 65535");
+  struct TCase {
+    uint16_t Left, Top, Width, Height;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {65000, 0, 1000, 1, "A frame at x = 65000, 1000 wide, needs a logical screen larger than 65535"},
+      {0, 65000, 1, 1000, "A frame at y = 65000, 1000 high, needs a logical screen larger than 65535"},
+  };
+  for (const TCase& c : cases) {
+    const auto gif = TGifBuilder()
+                         .Header()
+                         .Screen(40000, 40000, 0x81)
+                         .Table(Greys)
+                         .Descriptor(c.Left, c.Top, c.Width, c.Height)
+                         .Raw(support::LiteralCodeStream(2, std::vector<uint8_t>(1000, 1)))
+                         .Trailer()
+                         .Bytes();
+    TGIFImage image;
+    test::LoadImage(image, gif);
+    try {
+      test::SaveImage(image);
+      ADD_FAILURE() << "written: " << c.Message;
+    } catch (const EInvalidGraphicOperation& e) {
+      EXPECT_EQ(e.Message(), c.Message);
+    }
   }
 }
 

@@ -30,6 +30,7 @@ constexpr int ScreenHeight = 1200;
 const fs::path Fixtures = fs::path(PLUMAVEX_SOURCE_DIR) / "tests" / "shell" / "fixtures";
 const fs::path HdGif = Fixtures / "framed-1920x1080.gif";
 const fs::path SmallGif = Fixtures / "framed-200x150.gif";
+const fs::path StillGif = Fixtures / "still-200x150.gif";
 // What the test's windows show before anything draws into them.
 constexpr uint32_t WindowGrey = 0x808080;
 
@@ -147,6 +148,17 @@ TEST_F(DisplayModeEndToEnd, FollowsTheWindowWhenItIsResized) {
   EXPECT_EQ(WaitForFramedPicture(10, 10, 160, 240, {0, 60, 160, 120}, 8), "");
   Peer->ResizeWindow(window, 640, 480);
   EXPECT_EQ(WaitForFramedPicture(10, 10, 640, 480, {220, 165, 200, 150}, 10), "");
+}
+
+TEST_F(DisplayModeEndToEnd, RepaintsWhatAnotherWindowUncovers) {
+  const uint64_t window = Peer->CreateWindow(0, 0, 320, 240, WindowGrey);
+  // One frame: nothing but the exposure makes it paint again.
+  Start({"-window-id", std::to_string(window), "--gif", StillGif.string()});
+  ASSERT_EQ(WaitForFramedPicture(0, 0, 320, 240, {60, 45, 200, 150}, 10), "");
+  const uint64_t cover = Peer->CreateWindow(0, 0, 200, 240, 0xFFFFFF);
+  ASSERT_EQ(Peer->Capture(100, 120, 1, 1).Pixel(0, 0), 0xFFFFFFu);
+  Peer->DestroyWindow(cover);
+  EXPECT_EQ(WaitForFramedPicture(0, 0, 320, 240, {60, 45, 200, 150}, 10), "");
 }
 
 TEST_F(DisplayModeEndToEnd, TwoCopiesDrawIntoTheirOwnWindows) {

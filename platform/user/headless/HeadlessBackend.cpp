@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/classes/Exceptions.h"
 #include "platform/user/RectMath.h"
 
 namespace platform::headless {
@@ -35,6 +36,45 @@ void THeadlessBackend::CreateNativeWindow(HWND TopLevel, const TNativeWindowPara
   Native.ExStyle = Params.ExStyle;
   FNatives[TopLevel] = Native;
   FStacking.push_back(TopLevel);
+}
+
+RECT THeadlessBackend::AdoptNativeWindow(HWND TopLevel, uint64_t HostWindow) {
+  RECT Bounds{0, 0, FScreen.cx, FScreen.cy};
+  if (HostWindow != HostRootWindow) {
+    auto It = FHostWindows.find(HostWindow);
+    if (It == FHostWindows.end()) throw EOutOfResources("No window " + std::to_string(HostWindow) + " to draw into");
+    Bounds = It->second;
+  }
+  TNative Native;
+  Native.Bounds = Bounds;
+  Native.Host = HostWindow;
+  FNatives[TopLevel] = Native;
+  return Bounds;
+}
+
+uint64_t THeadlessBackend::AddHostWindow(const RECT& ClientOnScreen) {
+  const uint64_t Id = FNextHostWindow++;
+  FHostWindows[Id] = ClientOnScreen;
+  return Id;
+}
+
+void THeadlessBackend::MoveHostWindow(uint64_t Id, const RECT& ClientOnScreen) {
+  FHostWindows[Id] = ClientOnScreen;
+  for (auto& [TopLevel, Native] : FNatives)
+    if (Native.Host == Id) {
+      Native.Bounds = ClientOnScreen;
+      if (FEvents != nullptr) FEvents->Configured(TopLevel, ClientOnScreen);
+      return;
+    }
+}
+
+void THeadlessBackend::DestroyHostWindow(uint64_t Id) {
+  FHostWindows.erase(Id);
+  for (auto& [TopLevel, Native] : FNatives)
+    if (Native.Host == Id) {
+      if (FEvents != nullptr) FEvents->CloseRequested(TopLevel);
+      return;
+    }
 }
 
 void THeadlessBackend::DestroyNativeWindow(HWND TopLevel) {
@@ -73,7 +113,9 @@ void THeadlessBackend::RaiseNativeWindow(HWND TopLevel) {
 }
 
 void THeadlessBackend::FocusNativeWindow(HWND TopLevel) {
-  if (FNatives.count(TopLevel) != 0) FNativeFocus = TopLevel;
+  auto It = FNatives.find(TopLevel);
+  // A host's window takes no focus from us.
+  if (It != FNatives.end() && It->second.Host == 0) FNativeFocus = TopLevel;
 }
 
 void THeadlessBackend::Present(HWND, HBITMAP, const RECT& Rect) {

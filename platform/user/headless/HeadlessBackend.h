@@ -40,6 +40,13 @@ class THeadlessBackend : public TWindowSystemDriver {
   // The user closes a top-level window through its frame.
   void InjectCloseRequest(HWND TopLevel);
 
+  // Windows of another program that a top-level window may draw into
+  // (TCreateParams::HostWindow); the test plays that program. Moving or
+  // destroying one reports it to the window drawing into it.
+  uint64_t AddHostWindow(const RECT& ClientOnScreen);
+  void MoveHostWindow(uint64_t Id, const RECT& ClientOnScreen);
+  void DestroyHostWindow(uint64_t Id);
+
   // Observations.
   bool CursorHidden() const { return FCursorHidden; }
   bool NativeVisible(HWND TopLevel) const;
@@ -64,6 +71,7 @@ class THeadlessBackend : public TWindowSystemDriver {
   void WaitForEvents(int TimeoutMs) override;
   SIZE ScreenSize() override { return FScreen; }
   void CreateNativeWindow(HWND TopLevel, const TNativeWindowParams& Params) override;
+  RECT AdoptNativeWindow(HWND TopLevel, uint64_t HostWindow) override;
   void DestroyNativeWindow(HWND TopLevel) override;
   void ShowNativeWindow(HWND TopLevel, bool Visible) override;
   void SetNativeBounds(HWND TopLevel, const RECT& ClientOnScreen) override;
@@ -89,6 +97,7 @@ class THeadlessBackend : public TWindowSystemDriver {
     std::string Caption;
     bool Visible = false;
     uint32_t ExStyle = 0;
+    uint64_t Host = 0;  // the host window drawn into; 0 for a window of our own
   };
   HWND TopLevelAt(POINT ScreenPos) const;
   HWND PointerTarget() const;
@@ -102,7 +111,9 @@ class THeadlessBackend : public TWindowSystemDriver {
   bool FCursorHidden = false;
   uint32_t FButtons = 0;
   std::map<HWND, TNative> FNatives;
-  std::vector<HWND> FStacking;  // bottom first
+  std::vector<HWND> FStacking;  // bottom first; host windows are not ours to stack
+  std::map<uint64_t, RECT> FHostWindows;
+  uint64_t FNextHostWindow = 0x400001;
   HWND FGrab = nullptr;
   HWND FNativeFocus = nullptr;
   int FPresentCount = 0;

@@ -1,4 +1,5 @@
 #include "platform/user/x11/X11SharedSurfaces.h"
+#include "platform/gdi/Gdi.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>

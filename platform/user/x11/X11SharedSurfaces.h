@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/user/x11/X11Connection.h"
 
 namespace platform::x11 {

@@ -1,6 +1,7 @@
 #pragma once
 // Owners of raster-layer resources made inside one operation: a memory
-// context, an object or palette selected for the length of a scope.
+// context, a context's saved state, an object or palette selected for the
+// length of a scope, an object deleted at its end.
 #include "platform/gdi/Gdi.h"
 
 class TMemoryDC {
@@ -29,6 +30,20 @@ class TDisplayDC {
 
  private:
   HDC FDC;
+};
+
+// The context's state saved for the guard's life (SaveDC), restored also
+// when the scope ends by an exception.
+class TSavedDC {
+ public:
+  explicit TSavedDC(HDC DC) : FDC(DC), FLevel(SaveDC(DC)) {}
+  ~TSavedDC() { RestoreDC(FDC, FLevel); }
+  TSavedDC(const TSavedDC&) = delete;
+  TSavedDC& operator=(const TSavedDC&) = delete;
+
+ private:
+  HDC FDC;
+  int FLevel;
 };
 
 // Selects Object into DC and selects the previous object back at the end.
@@ -67,7 +82,8 @@ class TPaletteSelection {
   HPALETTE FOld = nullptr;
 };
 
-// Owns one raster-layer object.
+// Owns one raster-layer object: deleted at the end of the scope (after any
+// TSavedDC declared later has selected it out again).
 template <class THandle>
 class TGdiHandle {
  public:
