@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/kernel/ProfileText.h"
+#include "platform/kernel/AsciiCase.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ std::string_view Trim(std::string_view S) {
 bool SameName(std::string_view A, std::string_view B) {
   A = Trim(A);
   B = Trim(B);
-  if (A.size() != B.size()) return false;
-  for (size_t i = 0; i < A.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(A[i]) != lower(B[i])) return false;
-  }
-  return true;
+  return SameIgnoringAsciiCase(A, B);
 }
 
 void Check(bool Condition) {

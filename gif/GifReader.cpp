@@ -8,6 +8,7 @@
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/kernel/StringTable.h"
+#include "platform/kernel/AsciiCase.h"
 
 using namespace GifFormat;
 
@@ -39,9 +40,8 @@ class TSourceBytes {
 };
 
 bool SameTextNoCase(const uint8_t* Bytes, const char* Text, size_t Length) {
-  for (size_t I = 0; I < Length; ++I)
-    if (std::tolower(Bytes[I]) != std::tolower(static_cast<unsigned char>(Text[I]))) return false;
-  return true;
+  return SameIgnoringAsciiCase(std::string_view(reinterpret_cast<const char*>(Bytes), Length),
+                               std::string_view(Text, Length));
 }
 
 // The version's three bytes against "", "87a", "89a" in table order; an

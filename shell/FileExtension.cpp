@@ -1,13 +1,11 @@
 #include "shell/FileExtension.h"
+#include "platform/kernel/AsciiCase.h"
 
 std::string FileExtensionKey(const std::string& FileName) {
   const size_t separator = FileName.find_last_of("\\:/");
   const size_t dot = FileName.rfind('.');
   if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return {};
-  std::string key = FileName.substr(dot, 4);
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return key;
+  return AsciiUpperCase(FileName.substr(dot, 4));
 }
 
 bool IsLoadableGifName(const std::string& FileName) {

@@ -7,6 +7,7 @@
 #include "platform/classes/ClipboardFormats.h"
 #include "platform/classes/Icon.h"
 #include "platform/classes/Metafile.h"
+#include "platform/kernel/AsciiCase.h"
 
 namespace {
 
@@ -16,9 +17,7 @@ std::vector<TFileFormat>& Formats() {
 }
 
 std::string NormalExtension(const std::string& Extension) {
-  std::string ext = !Extension.empty() && Extension.front() == '.' ? Extension.substr(1) : Extension;
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext;
+  return AsciiLowerCase(!Extension.empty() && Extension.front() == '.' ? Extension.substr(1) : Extension);
 }
 
 void AddFormat(const std::string& Extension, const std::string& Description, TGraphicFactory Factory) {

@@ -6,19 +6,14 @@
 
 #include "platform/classes/Exceptions.h"
 #include "platform/kernel/StringTable.h"
+#include "platform/kernel/AsciiCase.h"
 
 namespace {
 
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-bool SameWord(const std::string& A, const char* B) {
-  size_t i = 0;
-  for (; i < A.size() && B[i] != 0; ++i)
-    if (std::tolower(static_cast<unsigned char>(A[i])) != std::tolower(static_cast<unsigned char>(B[i])))
-      return false;
-  return i == A.size() && B[i] == 0;
-}
+bool SameWord(const std::string& A, const char* B) { return SameIgnoringAsciiCase(A, B); }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

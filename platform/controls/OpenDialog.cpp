@@ -13,6 +13,7 @@
 #include "platform/controls/Label.h"
 #include "platform/controls/ListBox.h"
 #include "platform/user/WindowSystem.h"
+#include "platform/kernel/AsciiCase.h"
 
 namespace fs = std::filesystem;
 
@@ -49,8 +50,6 @@ std::vector<TFileFilter> ParseFileFilter(const std::string& Filter) {
 
 namespace {
 
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool MatchFrom(const std::string& Name, size_t N, const std::string& Pattern, size_t P) {
   while (P < Pattern.size()) {
     const char p = Pattern[P];
@@ -62,7 +61,7 @@ bool MatchFrom(const std::string& Name, size_t N, const std::string& Pattern, si
       return false;
     }
     if (N >= Name.size()) return false;
-    if (p != '?' && FoldCase(p) != FoldCase(Name[N])) return false;
+    if (p != '?' && AsciiLower(p) != AsciiLower(Name[N])) return false;
     ++N;
     ++P;
   }

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/gdi/BoxGlyphSource.h"
+#include "platform/kernel/AsciiCase.h"
 
 // fontconfig keeps its configuration for the life of the process and frees
 // it only in FcFini, which nothing may call while patterns are alive; the
@@ -58,9 +59,7 @@ struct TFontFile {
 };
 
 bool Contains(const std::string& Haystack, const char* Needle) {
-  std::string Lower = Haystack;
-  std::transform(Lower.begin(), Lower.end(), Lower.begin(), [](unsigned char C) { return std::tolower(C); });
-  return Lower.find(Needle) != std::string::npos;
+  return AsciiLowerCase(Haystack).find(Needle) != std::string::npos;
 }
 
 std::optional<TFontFile> FindFontFile(const std::string& FaceName, bool Bold, bool Italic) {

@@ -1,4 +1,5 @@
 #include "platform/kernel/ProfileText.h"
+#include "platform/kernel/AsciiCase.h"
 
 #include <cstddef>
 
@@ -12,14 +13,7 @@ std::string_view Trim(std::string_view S) {
   return S;
 }
 
-char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
-
-bool SameName(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t i = 0; i < A.size(); ++i)
-    if (LowerAscii(A[i]) != LowerAscii(B[i])) return false;
-  return true;
-}
+bool SameName(std::string_view A, std::string_view B) { return SameIgnoringAsciiCase(A, B); }
 
 enum TLineKind { lkOther, lkSection, lkKey };
 

@@ -361,6 +361,64 @@ TEST_F(SaverUnderRealUse, TheDialogIsAFixedDialogAndTheSaverScreenIsFullScreen) 
   EXPECT_TRUE(EndsWithin(*dialog, 3s));
 }
 
+// A server of its own with Openbox managing its windows.
+class TManagedServer {
+ public:
+  TManagedServer() : Server(ScreenWidth, ScreenHeight) {
+    if (!Server.Running()) return;
+    Manager = Server.Start({"openbox", "--sm-disable"}, {-1, {}});
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!Ready() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
+  }
+  bool Ready() const {
+    return Server.Running() &&
+           Server.Run("xprop -root _NET_SUPPORTING_WM_CHECK").Text().find("window id") != std::string::npos;
+  }
+  TXvfbServer Server;
+  std::unique_ptr<TChildProcess> Manager;
+};
+
+TEST_F(SaverUnderRealUse, UnderAWindowManagerTheDialogIsFixedAndABoxShowsAboveTheSaver) {
+  ASSERT_TRUE(Installed({"openbox"}));
+  TManagedServer managed;
+  ASSERT_TRUE(managed.Ready()) << "openbox did not take the screen";
+  const TXvfbServer& server = managed.Server;
+
+  // The dialog: moved and closed, never resized or maximised.
+  auto dialog = Start({}, server);
+  const std::string window = WaitForWindow(server, "^Configuration$", 5s);
+  ASSERT_FALSE(window.empty());
+  std::this_thread::sleep_for(300ms);
+  const std::string actions = server.Run("xprop -id " + window + " _NET_WM_ALLOWED_ACTIONS").Text();
+  for (const char* allowed : {"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_CLOSE"})
+    EXPECT_NE(actions.find(allowed), std::string::npos) << allowed << " in " << actions;
+  for (const char* refused : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+    EXPECT_EQ(actions.find(refused), std::string::npos) << refused << " in " << actions;
+  server.Run("xdotool mousemove --window " + window + " " + std::to_string(ExitButton.X) + " " +
+             std::to_string(ExitButton.Y) + " click 1");
+  EXPECT_TRUE(EndsWithin(*dialog, 3s));
+
+  // The saver with a picture that fails: its box is seen above the black
+  // screen, takes the keys, and the saver ends at the next key.
+  const fs::path picture = Scratch / "huge.gif";
+  WriteHugeScreenGif(picture);
+  StoreName(picture.string());
+  for (const TBoxCloser& closer : BoxClosers) {
+    SCOPED_TRACE(closer.What);
+    auto saver = StartSaver(server);
+    const std::string box = WaitForWindow(server, "^Error$", 5s);
+    ASSERT_FALSE(box.empty()) << "no error box";
+    std::this_thread::sleep_for(300ms);
+    const TGeometry g = GeometryOf(server, box);
+    EXPECT_EQ(CaptureScreen(server).Pixel(g.X + 4, g.Y + g.Height / 2), 0xC0C0C0u) << "the box is hidden";
+    server.Run(closer.Command(server, box));
+    EXPECT_TRUE(WaitForNoWindow(server, "^Error$", 1s)) << "the box stays";
+    std::this_thread::sleep_for(300ms);
+    server.Run("xdotool key space");
+    EXPECT_TRUE(EndsWithin(*saver, 1s));
+  }
+}
+
 TEST_F(SaverUnderRealUse, OnTwoMonitorsTheAnimationSitsInTheMiddleOfThePrimaryOne) {
   // One root of 2304 x 1024; xrandr's "screen" output joins the first
   // monitor so that only the two listed here remain.
