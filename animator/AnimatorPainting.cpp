@@ -2,7 +2,7 @@
 #include "animator/FrameComposer.h"
 #include "animator/GIFCtrl.h"
 #include "animator/ParentBackground.h"
-#include "animator/TransparentDrawing.h"
+#include "gif/TransparentDrawing.h"
 
 void TGIFAnimator::Paint() {
   try {
@@ -49,7 +49,16 @@ void TGIFAnimator::PaintImage() {
     return;
   }
 
-  TBitmap& Buffer = PaintBuffer();
+  // A picture that cannot be composed may not fit a buffer either; its own
+  // error says why, not the buffer's.
+  TBitmap* BufferOrNull = nullptr;
+  try {
+    BufferOrNull = &PaintBuffer();
+  } catch (...) {
+    if (Failure) std::rethrow_exception(Failure);
+    throw;
+  }
+  TBitmap& Buffer = *BufferOrNull;
   TCanvas& Target = Buffer.Canvas();
   Target.Brush().SetStyle(bsSolid);
   Target.Brush().SetColor(Color());
@@ -57,7 +66,7 @@ void TGIFAnimator::PaintImage() {
   if (SeeThrough) PaintParentBackground(*this, Target);
   if (Composed != nullptr) {
     try {
-      DrawComposedFrame(Target, *Composed, TransparentColor);
+      DrawComposedFrame(Target, *Composed);
     } catch (...) {
       FComposer->Reset();
       throw;
@@ -111,13 +120,16 @@ TRect TGIFAnimator::DestinationRect(int ComposedWidth, int ComposedHeight) const
   return Bounds(0, 0, ComposedWidth, ComposedHeight);
 }
 
-void TGIFAnimator::DrawComposedFrame(TCanvas& Target, TBitmap& Composed, TColor TransparentColor) {
+// The mask says which pixels no frame has drawn, so an opaque pixel that
+// happens to have the screen's key colour is still shown.
+void TGIFAnimator::DrawComposedFrame(TCanvas& Target, TBitmap& Composed) {
   const TRect R = DestinationRect(Composed.Width(), Composed.Height());
-  if (TransparentColor == NoColor || !FTransparent) {
+  TBitmap* Uncovered = FComposer->Uncovered();
+  if (Uncovered == nullptr || !FTransparent) {
     Target.StretchDraw(R, &Composed);
   } else {
-    DrawBitmapRectMasked(Target, R.Left, R.Top, R.Width(), R.Height(), Rect(0, 0, Composed.Width(), Composed.Height()),
-                         Composed, TransparentColor);
+    DrawBitmapThroughMask(Target, R.Left, R.Top, R.Width(), R.Height(), Composed, 0, 0, Composed.Width(),
+                          Composed.Height(), *Uncovered);
   }
 }
 

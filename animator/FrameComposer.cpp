@@ -20,6 +20,11 @@ std::unique_ptr<TBitmap> TFrameComposer::TakeScreen() {
   return std::move(FScreen);
 }
 
+std::unique_ptr<TBitmap> TFrameComposer::TakeUncovered() {
+  Reset();
+  return FBackground.SeeThrough ? std::move(FUncovered) : nullptr;
+}
+
 TBitmap& TFrameComposer::Compose(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor) {
   try {
     // The palette comes from the image's current frame, which may fail to decode.
@@ -56,6 +61,10 @@ void TFrameComposer::ComposeFresh(TGIFImage& Image, int Last) {
   TCanvas& Canvas = FScreen->Canvas();
   TScreenPalette Palette(Canvas, Image.Palette());
   FBackground = ChooseScreenBackground(Image, Canvas);
+  if (FBackground.SeeThrough) {
+    if (!FUncovered) FUncovered = std::make_unique<TBitmap>();
+    ResetUncovered(*FUncovered, Width, Height);
+  }
   FillWithBackground(Rect(0, 0, Width, Height));
 
   const int Start = ClearingStart(Image, Last);
@@ -63,7 +72,7 @@ void TFrameComposer::ComposeFresh(TGIFImage& Image, int Last) {
     TGIFFrame& Frame = *Image.Frames(I);
     switch (Frame.DisposalMethod) {
       case dmNone:
-      case dmLeave: DrawScreenFrame(Canvas, Frame); break;
+      case dmLeave: DrawScreenFrame(*FScreen, Uncovered(), Frame); break;
       case dmRestoreBackground:
         if (I > Start) FillWithBackground(FrameRect(Frame));
         break;
@@ -106,7 +115,7 @@ void TFrameComposer::DrawShown(TGIFImage& Image, int Index) {
   } else {
     FPatchRect = TRect{};
   }
-  DrawScreenFrame(FScreen->Canvas(), Frame);
+  DrawScreenFrame(*FScreen, Uncovered(), Frame);
 }
 
 TRect TFrameComposer::ClipToScreen(const TRect& R) const {
@@ -116,30 +125,45 @@ TRect TFrameComposer::ClipToScreen(const TRect& R) const {
   return Clipped;
 }
 
-// The patch bitmap only grows, so a run of restore-to-previous frames
-// allocates once.
+namespace {
+
+// Patch bitmaps only grow, so a run of restore-to-previous frames allocates once.
+void SaveInto(std::unique_ptr<TBitmap>& Patch, TBitmap& From, const TRect& R, bool Monochrome) {
+  if (!Patch || Patch->Width() < R.Width() || Patch->Height() < R.Height()) {
+    const int Width = std::max(R.Width(), Patch ? Patch->Width() : 0);
+    const int Height = std::max(R.Height(), Patch ? Patch->Height() : 0);
+    Patch = std::make_unique<TBitmap>();
+    Patch->SetMonochrome(Monochrome);
+    Patch->SetSize(Width, Height);
+  }
+  BitBlt(Patch->Canvas().Handle(), 0, 0, R.Width(), R.Height(), From.Canvas().Handle(), R.Left, R.Top, SRCCOPY);
+}
+
+void RestoreFrom(TBitmap& Patch, TBitmap& To, const TRect& R) {
+  BitBlt(To.Canvas().Handle(), R.Left, R.Top, R.Width(), R.Height(), Patch.Canvas().Handle(), 0, 0, SRCCOPY);
+}
+
+}  // namespace
+
 void TFrameComposer::SavePatch(const TRect& R) {
   FPatchRect = R;
   if (R.Width() <= 0 || R.Height() <= 0) return;
-  if (!FPatch || FPatch->Width() < R.Width() || FPatch->Height() < R.Height()) {
-    const int Width = std::max(R.Width(), FPatch ? FPatch->Width() : 0);
-    const int Height = std::max(R.Height(), FPatch ? FPatch->Height() : 0);
-    FPatch = std::make_unique<TBitmap>();
-    FPatch->SetSize(Width, Height);
-  }
-  BitBlt(FPatch->Canvas().Handle(), 0, 0, R.Width(), R.Height(), FScreen->Canvas().Handle(), R.Left, R.Top,
-         SRCCOPY);
+  SaveInto(FPatch, *FScreen, R, false);
+  if (Uncovered() != nullptr) SaveInto(FUncoveredPatch, *FUncovered, R, true);
 }
 
 void TFrameComposer::RestorePatch() {
   const TRect& R = FPatchRect;
   if (R.Width() <= 0 || R.Height() <= 0) return;
-  BitBlt(FScreen->Canvas().Handle(), R.Left, R.Top, R.Width(), R.Height(), FPatch->Canvas().Handle(), 0, 0,
-         SRCCOPY);
+  RestoreFrom(*FPatch, *FScreen, R);
+  if (Uncovered() != nullptr) RestoreFrom(*FUncoveredPatch, *FUncovered, R);
 }
 
+// Background is what shows through: the mask opens up again there.
 void TFrameComposer::FillWithBackground(const TRect& R) {
   TCanvas& Canvas = FScreen->Canvas();
   Canvas.Brush().SetColor(FBackground.Brush);
   Canvas.FillRect(R);
+  if (Uncovered() != nullptr)
+    PatBlt(FUncovered->Canvas().Handle(), R.Left, R.Top, R.Width(), R.Height(), WHITENESS);
 }

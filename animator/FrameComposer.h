@@ -1,5 +1,6 @@
 #pragma once
-// TFrameComposer: the logical screen of the frame shown, kept between paints.
+// TFrameComposer: the logical screen of the frame shown, kept between paints,
+// and, when the screen is see-through, the mask of what no frame covers.
 // Showing the frame after it costs one frame's disposal and drawing instead
 // of a recomposition from the last clearing frame, so a tick costs the same
 // at frame 1 and at frame 99; anything else (a jump, another picture, a
@@ -29,6 +30,13 @@ class TFrameComposer {
   // Hands the screen of the last Compose over to the caller; the composer
   // starts afresh next time.
   std::unique_ptr<TBitmap> TakeScreen();
+  // Where the screen of the last Compose shows through: monochrome, the
+  // screen's size, white where no frame has drawn (or a disposal has
+  // cleared). Null when the screen is opaque (its deciding frame has no
+  // transparent pixels). Valid as long as the screen.
+  TBitmap* Uncovered() const { return FBackground.SeeThrough ? FUncovered.get() : nullptr; }
+  // Hands that mask over (null for an opaque screen), like TakeScreen.
+  std::unique_ptr<TBitmap> TakeUncovered();
 
   // How the last Compose got its screen (for tests and benchmarks).
   enum TComposeStep : uint8_t { cpFresh, cpSame, cpNext };
@@ -56,7 +64,9 @@ class TFrameComposer {
   TRect ClipToScreen(const TRect& Rect) const;
 
   std::unique_ptr<TBitmap> FScreen;
+  std::unique_ptr<TBitmap> FUncovered;
   std::unique_ptr<TBitmap> FPatch;  // the screen under the shown frame before it was drawn
+  std::unique_ptr<TBitmap> FUncoveredPatch;  // the mask there, likewise
   TRect FPatchRect;                 // where FPatch belongs; empty when none is kept
   TKey FKey;
   bool FValid = false;

@@ -87,7 +87,9 @@ class TGIFAnimator : public TImageControl {
   // whole client area.
   bool HidesWholeBuffer(const TBitmap& Composed) const;
   TBitmap& PaintBuffer();
-  void DrawComposedFrame(TCanvas& Target, TBitmap& Composed, TColor TransparentColor);
+  // Through the composer's mask of uncovered pixels when the screen is
+  // see-through and Transparent is on; opaque otherwise.
+  void DrawComposedFrame(TCanvas& Target, TBitmap& Composed);
   void PaintFailed(std::exception_ptr Failure);
 
   bool FAnimate = false;

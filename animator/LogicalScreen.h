@@ -12,6 +12,9 @@
 struct TScreenBackground {
   TColor Brush = 0;                 // palette-relative, for the screen's brush
   TColor Transparent = NoColor;     // the screen's transparent colour, NoColor for none
+  // The deciding frame has transparent pixels (by index or colour): the
+  // screen is shown through the mask of what no frame has covered.
+  bool SeeThrough = false;
 };
 
 // The image's palette selected (as foreground) and realised in a screen's
@@ -40,8 +43,12 @@ TRect FrameRect(TGIFFrame& Frame);
 bool IsFullScreenClearing(TGIFFrame& Frame, const TGIFImage& Image);
 // The last frame before Last (not frame 0) that clears the whole screen, else 0.
 int ClearingStart(TGIFImage& Image, int Last);
-// The frame drawn over what lies beneath, its transparent pixels leaving it.
-void DrawScreenFrame(TCanvas& Canvas, TGIFFrame& Frame);
+// The frame drawn onto Screen, clipped to it, its transparent pixels leaving
+// what lies beneath. Uncovered, when given (monochrome, the screen's size,
+// white where no frame has drawn yet), turns black where the frame draws.
+void DrawScreenFrame(TBitmap& Screen, TBitmap* Uncovered, TGIFFrame& Frame);
+// Makes Mask a monochrome bitmap of the screen's size, all white: nothing covered yet.
+void ResetUncovered(TBitmap& Mask, int Width, int Height);
 // The frame index actually composed for a requested Index: Count - 1 at most, 0 at least.
 int LastComposedFrame(const TGIFImage& Image, int Index);
 // Disposal values 3 to 7 leave no trace of their frame.

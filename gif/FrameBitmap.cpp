@@ -1,4 +1,4 @@
-#include "animator/TransparentDrawing.h"
+#include "gif/TransparentDrawing.h"
 #include "gif/DecodeBound.h"
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
@@ -55,11 +55,20 @@ uint16_t TGIFFrame::Height() {
   return static_cast<uint16_t>(GetBitmap()->Height());
 }
 
+bool TGIFFrame::MasksByIndex() {
+  TBitmap* Picture = GetBitmap();
+  return TransparentIndex() >= 0 && !Picture->Empty() && !Picture->Monochrome() && Picture->BitsPerPixel() <= 8;
+}
+
 void TGIFFrame::DrawFrame(TCanvas& ACanvas, const TRect& ARect, bool Transparent) {
   TBitmap* Picture = GetBitmap();
-  if (TransparentColor != NoColor && Transparent) {
-    DrawBitmapRectMasked(ACanvas, ARect.Left, ARect.Top, ARect.Width(), ARect.Height(),
-                         TRect{0, 0, Picture->Width(), Picture->Height()}, *Picture, TransparentColor);
+  const TRect Whole{0, 0, Picture->Width(), Picture->Height()};
+  if (Transparent && MasksByIndex()) {
+    DrawBitmapRectMaskedByIndex(ACanvas, ARect.Left, ARect.Top, ARect.Width(), ARect.Height(), Whole, *Picture,
+                                TransparentIndex());
+  } else if (TransparentColor != NoColor && Transparent) {
+    DrawBitmapRectMasked(ACanvas, ARect.Left, ARect.Top, ARect.Width(), ARect.Height(), Whole, *Picture,
+                         TransparentColor);
   } else {
     ACanvas.StretchDraw(ARect, Picture);
   }
@@ -110,7 +119,7 @@ HPALETTE TGIFImage::Palette() const {
 
 bool TGIFImage::Transparent() const {
   for (const auto& Frame : FFrames)
-    if (Frame->TransparentColor != NoColor) return true;
+    if (Frame->HasTransparency()) return true;
   return false;
 }
 

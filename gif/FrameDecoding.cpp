@@ -88,7 +88,9 @@ void ColorMapToQuads(const TGIFColorTable& ColorMap, RGBQUAD* Quads, int QuadCou
 
 // The pixels are decoded straight into the stream's memory behind the
 // headers: the stream's zero-filled growth is the zeroed pixel buffer, so the
-// DIB is written once and never copied.
+// DIB is written once and never copied. Indices are kept as wide as the DIB
+// holds them, not cut to the colour table's depth: an index past the end of
+// the table (a transparent one, as optimisers write) stays itself.
 void TGIFFrame::DecodeToDIBStream(TMemoryStream& Stream) {
   const TDIBLayout Layout = LayoutOf(*FItem);
   const BITMAPINFOHEADER Info = InfoHeaderOf(Layout);
@@ -105,7 +107,7 @@ void TGIFFrame::DecodeToDIBStream(TMemoryStream& Stream) {
     TMemoryStream& Source = *FItem->ImageData;
     Source.SetPosition(0);
     try {
-      LZWDecode(Source, Info, Interlaced, FItem->BitsPerPixel, Stream.Memory() + Layout.PixelOffset,
+      LZWDecode(Source, Info, Interlaced, Layout.BitCount, Stream.Memory() + Layout.PixelOffset,
                 ProgressOf(FOwner));
     } catch (...) {
       Stream.SetSize(Layout.PixelOffset);
@@ -125,13 +127,13 @@ void TGIFFrame::DecodeIntoBitmap(TBitmap& Bitmap) {
   TMemoryStream& Source = *FItem->ImageData;
   Source.SetPosition(0);
   if (Layout.Width == 0 || Layout.Height == 0) {
-    LZWDecode(Source, Info, Interlaced, FItem->BitsPerPixel, nullptr, ProgressOf(FOwner));
+    LZWDecode(Source, Info, Interlaced, Layout.BitCount, nullptr, ProgressOf(FOwner));
     return;
   }
   if (FOwner != nullptr) FOwner->MakeRoomForDecoded(*this, static_cast<uint64_t>(Layout.Width) * Layout.Height);
   RGBQUAD Quads[256];
   ColorMapToQuads(FItem->ColorMap, Quads, Layout.QuadCount);
   Bitmap.LoadIndexedPixels(Layout.Width, Layout.Height, Layout.BitCount, Quads, [&](uint8_t* Pixels) {
-    LZWDecode(Source, Info, Interlaced, FItem->BitsPerPixel, Pixels, ProgressOf(FOwner));
+    LZWDecode(Source, Info, Interlaced, Layout.BitCount, Pixels, ProgressOf(FOwner));
   });
 }

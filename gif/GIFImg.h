@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "gif/NoColor.h"
 #include "lzw/CodecProgress.h"
 #include "platform/classes/Bitmap.h"
 #include "platform/classes/Canvas.h"
@@ -32,8 +33,6 @@ class TGIFImage;
 class TGifByteReader;
 struct TImageDescriptor;
 
-// No colour: no transparent colour, no background colour.
-constexpr TColor NoColor = 0x02FFFFFF;
 
 enum TGIFVersion : uint8_t { gvUnknown = 0, gv87a = 1, gv89a = 2 };
 
@@ -234,8 +233,13 @@ class TGIFFrame : public TPersistent {
   // 0 without bitmap and image data; otherwise the size of GetBitmap.
   uint16_t Width();
   uint16_t Height();
-  // Stretches the bitmap to ARect, leaving out TransparentColor when Transparent is set.
+  // Stretches the bitmap to ARect, leaving out its transparent pixels when
+  // Transparent is set: those of TransparentIndex where the frame has one
+  // and its bitmap holds colour indices, else those of TransparentColor.
   void DrawFrame(TCanvas& ACanvas, const TRect& ARect, bool Transparent);
+  // The frame has a transparent index and a decoded bitmap of colour
+  // indices to find it in (decoding the frame when needed).
+  bool MasksByIndex();
 
   // Reads one image (descriptor, local colour table, code stream) from just
   // after its 0x2C introducer and applies the frame's graphic control extensions.
@@ -249,8 +253,19 @@ class TGIFFrame : public TPersistent {
   TStringList* FindComment(bool Create);
   TStringList& Comment() { return *FindComment(true); }
   void SetComment(const TStringList& Strings);
-  // The colour table index of TransparentColor, or -1.
+  // The index to write as transparent: TransparentIndex while it stands,
+  // else the first colour table index of TransparentColor, else -1.
   int16_t FindTransparentIndex() const;
+  // The transparent index the frame came with (from its graphic control
+  // extension), kept beside TransparentColor; -1 when it has none, and once
+  // TransparentColor is no longer the colour it came with (the colour then
+  // decides alone). It may lie at or past the end of the colour table, where
+  // TransparentColor has no value: its pixels are transparent all the same.
+  int16_t TransparentIndex() const { return TransparentColor == FIndexColor ? FTransparentIndex : -1; }
+  // Pairs Index (-1 for none) with the current TransparentColor.
+  void SetTransparentIndex(int16_t Index);
+  // Some pixels are transparent: by index or by colour.
+  bool HasTransparency() const { return TransparentIndex() >= 0 || TransparentColor != NoColor; }
   // Brings the graphic control extension in step with the properties and drops empty comments.
   void UpdateExtensions();
 
@@ -296,6 +311,8 @@ class TGIFFrame : public TPersistent {
   TGIFImage* FOwner = nullptr;            // not owned
   std::unique_ptr<TBitmap> FBitmap;
   uint64_t FDecodedPixels = 0;            // of FBitmap, when decoded from the item
+  int16_t FTransparentIndex = -1;
+  TColor FIndexColor = NoColor;           // TransparentColor when FTransparentIndex was set
   TGIFItem* FItem = nullptr;              // one reference held
   std::unique_ptr<TExtensionList> FExtensions;
 };

@@ -134,6 +134,8 @@ void TGIFFrame::AssignFromFrame(TGIFFrame& Source) {
     DropDecoded();
   }
   TransparentColor = Source.TransparentColor;
+  FTransparentIndex = Source.FTransparentIndex;
+  FIndexColor = Source.FIndexColor;
   AnimateInterval = Source.AnimateInterval;
   DisposalMethod = Source.DisposalMethod;
   GrayScale = Source.GrayScale;

@@ -24,7 +24,10 @@ void TGIFFrame::SetComment(const TStringList& Strings) {
   for (const auto& Line : Copy) Target.Add(Line);
 }
 
+// The index the frame came with is written back while its colour still
+// matches, so a table holding that colour twice keeps the file's choice.
 int16_t TGIFFrame::FindTransparentIndex() const {
+  if (TransparentIndex() >= 0) return TransparentIndex();
   if (TransparentColor == NoColor) return -1;
   const TColor Wanted = ColorToRGB(TransparentColor);
   for (int Index = 0; Index < FItem->ColorMap.Count; ++Index)
@@ -36,7 +39,7 @@ int16_t TGIFFrame::FindTransparentIndex() const {
 // extension says what the frame's properties say.
 void TGIFFrame::UpdateExtensions() {
   TExtension* Control = FindExtension(FExtensions.get(), ekGraphicControl);
-  const bool Needed = AnimateInterval > 0 || TransparentColor != NoColor || DisposalMethod != dmNone;
+  const bool Needed = AnimateInterval > 0 || HasTransparency() || DisposalMethod != dmNone;
   if (Control == nullptr && Needed) {
     auto Made = std::make_unique<TExtension>();
     Made->Kind = ekGraphicControl;

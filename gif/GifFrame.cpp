@@ -16,11 +16,17 @@ void TGIFFrame::NewImage() {
   FItem = Fresh;
   GrayScale = false;
   TransparentColor = NoColor;
+  SetTransparentIndex(-1);
   Origin = TGIFOrigin{};
   Interlaced = false;
   LocalColors = false;
   AnimateInterval = 0;
   DisposalMethod = dmNone;
+}
+
+void TGIFFrame::SetTransparentIndex(int16_t Index) {
+  FTransparentIndex = Index;
+  FIndexColor = TransparentColor;
 }
 
 void TGIFFrame::SetExtensions(std::unique_ptr<TExtensionList> List) {

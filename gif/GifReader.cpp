@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "gif/DecodeBound.h"
 #include "gif/GifByteReader.h"
 #include "gif/GifFormat.h"
 #include "gif/GIFImg.h"
@@ -245,9 +246,13 @@ uint8_t TGIFImage::ReadImage(TGifByteReader& Reader, std::unique_ptr<TExtensionL
 
 // A first frame that cannot be decoded is refused at load time, and only it
 // is dropped: the frames after it stay.
+// A first frame past the memory bound is left undecoded: the file's
+// structure reads, and the bound refuses the frame where its bitmap is needed.
 void TGIFImage::DecodeFirstFrame() {
+  TGIFFrame& First = *FFrames[static_cast<size_t>(FFrameIndex)];
+  if (!WithinGIFPixelBound(First.Item()->Width, First.Item()->Height)) return;
   try {
-    FFrames[static_cast<size_t>(FFrameIndex)]->GetBitmap();
+    First.GetBitmap();
   } catch (...) {
     FFrames.erase(FFrames.begin());
     if (FFrames.empty()) FFrameIndex = -1;
@@ -315,11 +320,14 @@ void TGIFFrame::ApplyGraphicControlExtensions() {
   for (const auto& Extension : *FExtensions) {
     if (Extension->Kind != ekGraphicControl) continue;
     const TGraphicControlBlock& Control = Extension->Fixed.GraphicControl;
+    // The index is kept as the file gives it, also past the end of the table.
     if ((Control.PackedFields & ControlTransparentFlag) != 0) {
       if (Control.TransparentIndex < FItem->ColorMap.Count)
         TransparentColor = ItemToColor(FItem->ColorMap.Colors[Control.TransparentIndex]);
+      SetTransparentIndex(Control.TransparentIndex);
     } else {
       TransparentColor = NoColor;
+      SetTransparentIndex(-1);
     }
     const uint16_t Interval = static_cast<uint16_t>(Control.DelayTime * 10);
     AnimateInterval = std::max(AnimateInterval, Interval);

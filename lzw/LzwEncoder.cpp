@@ -157,59 +157,63 @@ class THashedEncoder {
   bool FPending = false;    // a string is being matched
 };
 
-// For 1- and 4-bit pixels the string table is a direct one: the code of the
-// string (prefix, pixel) sits at (prefix << bits) + pixel, 0 when the string is
-// not in the table. A code's row is emptied when the code is assigned, and the
-// rows of the one-pixel strings at every clear, so nothing from before a clear
-// is ever found.
-class TDirectEncoder {
+// For 4-bit pixels the string table is a direct one: the code of the string
+// (prefix, pixel) sits at (prefix << 4) + pixel, 0 when the string is not in
+// the table. A code's row is emptied when the code is assigned, and the rows
+// of the one-pixel strings at every clear, so nothing from before a clear is
+// ever found. The table holds each code shifted left by 4, the start of its
+// row, so the next slot is one OR away from what the last load gave.
+//
+// Runs, the bulk of flat pictures, go two pixels at a time: each code also
+// knows the code two pixels on when both repeat its last pixel, filled when
+// that string is assigned, from the parent of its prefix.
+class TNibbleEncoder {
  public:
-  TDirectEncoder(TStream& Dest, uint32_t MinCodeSize, uint16_t BitCount)
-      : FPacker(Dest),
-        FMinCodeSize(MinCodeSize),
-        FBits(BitCount),
-        FClear(1u << MinCodeSize),
-        FEnd(FClear + 1),
-        FChildren(std::make_unique<uint16_t[]>(size_t{LastCodeBeforeClear + 1} << BitCount)) {
+  TNibbleEncoder(TStream& Dest, uint32_t MinCodeSize, uint16_t)
+      : FPacker(Dest), FMinCodeSize(MinCodeSize), FClear(1u << MinCodeSize), FEnd(FClear + 1) {
+    FTables = std::unique_ptr<TTables>(new TTables);
     FLastCode = FEnd;
     FWidth = FMinCodeSize + 1;
+    ResetRoots();
   }
 
   void Begin() { FPacker.Write(FClear, FWidth); }
 
-  // Feeds one row of pixels, one byte each, each below 2^bits.
+  // Feeds one row of pixels, one byte each, each below 16.
   void AddRow(const uint8_t* Pixels, int32_t Count) {
-    if (FBits == 1)
-      AddRowOf<1>(Pixels, Count);
-    else
-      AddRowOf<4>(Pixels, Count);
-  }
-
-  // The table holds each code shifted left by Bits, the start of its row, so
-  // the next slot is one OR away from what the last load gave.
-  template <uint32_t Bits>
-  void AddRowOf(const uint8_t* Pixels, int32_t Count) {
     if (Count <= 0) return;
     FPacker.Reserve(static_cast<size_t>(Count) + 3);
-    uint16_t* const children = FChildren.get();
-    constexpr size_t RowEntries = size_t{1} << Bits;
-    uint32_t row = FPrefix << Bits, lastCode = FLastCode, width = FWidth;
+    TTables& t = *FTables;
+    uint32_t row = FCode << Bits, last = FLast, lastCode = FLastCode, width = FWidth;
     TCodePacker::TCursor out = FPacker.Cursor();
     const uint8_t* p = Pixels;
     const uint8_t* const end = Pixels + Count;
-    if (!FPending) row = *p++ << Bits;
+    if (!FPending) {
+      last = *p++;
+      row = last << Bits;
+    }
     while (p < end) {
+      if (p[0] == last && p + 1 < end && p[1] == last) {
+        const uint32_t run = t.Runs[row >> Bits];
+        if (run != 0) {
+          row = run;
+          p += 2;
+          continue;
+        }
+      }
       const uint32_t pixel = *p++;
-      uint16_t& slot = children[row | pixel];
+      uint16_t& slot = t.Children[row | pixel];
       if (slot != 0) {
         row = slot;
+        last = pixel;
         continue;
       }
       out.Write(row >> Bits, width);
       const uint32_t code = ++lastCode;
       slot = static_cast<uint16_t>(code << Bits);
-      std::memset(children + (size_t{code} << Bits), 0, RowEntries * sizeof(uint16_t));
+      Assign(t, row >> Bits, pixel, code);
       row = pixel << Bits;
+      last = pixel;
       if (code >> width) [[unlikely]] {
         ++width;
       } else if (code >= LastCodeBeforeClear) [[unlikely]] {
@@ -217,50 +221,88 @@ class TDirectEncoder {
         out.Write(FClear, width);
         lastCode = FEnd;
         width = FMinCodeSize + 1;
-        std::memset(children, 0, (RowEntries << Bits) * sizeof(uint16_t));
+        ResetRoots();
         // the next pixel starts a fresh string
         if (p == end) {
-          FPending = false;
-          FPacker.Commit(out);
-          FLastCode = lastCode;
-          FWidth = width;
-          FPacker.WriteFullBlocks();
+          Keep(out, pixel, last, lastCode, width, false);
           return;
         }
-        row = *p++ << Bits;
+        last = *p++;
+        row = last << Bits;
       }
     }
-    FPacker.Commit(out);
-    FPrefix = row >> Bits;
-    FPending = true;
-    FLastCode = lastCode;
-    FWidth = width;
-    FPacker.WriteFullBlocks();
+    Keep(out, row >> Bits, last, lastCode, width, true);
   }
 
   void End() {
-    if (FPending) FPacker.Write(FPrefix, FWidth);
+    if (FPending) FPacker.Write(FCode, FWidth);
     FPacker.Write(FEnd, FWidth);
     FPacker.Finish();
   }
 
  private:
+  static constexpr uint32_t Bits = 4;
+  static constexpr uint32_t Codes = LastCodeBeforeClear + 1;
+  static constexpr uint16_t NoParent = 0xFFFF;
+  struct TTables {
+    uint16_t Children[Codes << Bits];
+    uint16_t Runs[Codes];   // the code two repeats of the last pixel on, shifted
+    uint16_t Parent[Codes];
+    uint8_t Last[Codes];
+  };
+
+  // Code is (Prefix, Pixel): its row starts empty, and when Pixel repeats the
+  // last pixel of Prefix and of Prefix's own prefix, that one learns the run.
+  static void Assign(TTables& T, uint32_t Prefix, uint32_t Pixel, uint32_t Code) {
+    std::memset(&T.Children[Code << Bits], 0, (1u << Bits) * sizeof(uint16_t));
+    T.Runs[Code] = 0;
+    T.Parent[Code] = static_cast<uint16_t>(Prefix);
+    T.Last[Code] = static_cast<uint8_t>(Pixel);
+    const uint32_t grandparent = T.Parent[Prefix];
+    if (grandparent != NoParent && T.Last[Prefix] == Pixel && T.Last[grandparent] == Pixel)
+      T.Runs[grandparent] = static_cast<uint16_t>(Code << Bits);
+  }
+
+  // The one-pixel strings: no children, no runs, no parent.
+  void ResetRoots() {
+    TTables& t = *FTables;
+    for (uint32_t root = 0; root < (1u << Bits); ++root) {
+      std::memset(&t.Children[root << Bits], 0, (1u << Bits) * sizeof(uint16_t));
+      t.Runs[root] = 0;
+      t.Parent[root] = NoParent;
+      t.Last[root] = static_cast<uint8_t>(root);
+    }
+  }
+
+  void Keep(const TCodePacker::TCursor& Out, uint32_t Code, uint32_t Last, uint32_t LastCode, uint32_t Width,
+            bool Pending) {
+    FPacker.Commit(Out);
+    FCode = Code;
+    FLast = Last;
+    FLastCode = LastCode;
+    FWidth = Width;
+    FPending = Pending;
+    FPacker.WriteFullBlocks();
+  }
+
   TCodePacker FPacker;
   const uint32_t FMinCodeSize;
-  const uint32_t FBits;
   const uint32_t FClear;
   const uint32_t FEnd;
-  std::unique_ptr<uint16_t[]> FChildren;   // zero-filled: the one-pixel strings have no children yet
+  std::unique_ptr<TTables> FTables;
   uint32_t FWidth = 0;
   uint32_t FLastCode = 0;
-  uint32_t FPrefix = 0;
-  bool FPending = false;   // a string is being matched
+  uint32_t FCode = 0;       // of the string being matched
+  uint32_t FLast = 0;       // its last pixel
+  bool FPending = false;    // a string is being matched
 };
-// For 1-bit pixels the direct table takes two pixels at a time as well: the
-// code of the string two pixels on, (code, first, second), sits at
-// (code << 2) + 2 first + second. It is filled when that string is assigned,
-// from the parent of its prefix; so when the pair is missing but the first
-// pixel's child is there, the second pixel ends that string.
+
+// For 1-bit pixels the string table is a direct one as well, at
+// (prefix << 1) + pixel, and two pixels go at a time: the code of the string
+// two pixels on, (code, first, second), sits at (code << 2) + 2 first +
+// second. It is filled when that string is assigned, from the parent of its
+// prefix; so when the pair is missing but the first pixel's child is there,
+// the second pixel ends that string.
 class TBitEncoder {
  public:
   TBitEncoder(TStream& Dest, uint32_t MinCodeSize, uint16_t)
@@ -459,5 +501,5 @@ void LZWEncode(TStream& Dest, const BITMAPINFOHEADER& Header, bool Interlaced, c
   else if (Header.biBitCount == 1)
     EncodeRows<TBitEncoder>(Dest, Header, Interlaced, pixels, Progress);
   else
-    EncodeRows<TDirectEncoder>(Dest, Header, Interlaced, pixels, Progress);
+    EncodeRows<TNibbleEncoder>(Dest, Header, Interlaced, pixels, Progress);
 }

@@ -183,16 +183,20 @@ TEST(ComposeFrame, PictureWithoutTransparencyComposesOnTheWindowColour) {
 }
 
 // A frame's pixels that merely equal its transparent colour, under another
-// index, are left out as well: the masked drawing compares colours.
-TEST(ComposeFrame, PixelsOfTheTransparentColourUnderAnotherIndexAreLeftOut) {
+// index, stay opaque: frames are masked by their transparent index. Once the
+// frame's transparent colour is changed, that colour decides alone.
+TEST(ComposeFrame, PixelsOfTheTransparentColourUnderAnotherIndexStayOpaque) {
   const std::vector<uint32_t> Twins = {Rgb(255, 0, 0), Rgb(0, 0, 255), Rgb(0, 0, 255), Rgb(0, 255, 0)};
-  TTestFrame Top = SolidFrame(0, 0, 2, 1, 1, 1);
-  Top.Pixels = {1, 2};
+  TTestFrame Top = SolidFrame(0, 0, 3, 1, 1, 1);
+  Top.Pixels = {1, 2, 3};
   Top.TransparentIndex = 1;
-  auto Image = MakeImage(BuildGif(2, 1, Twins, {SolidFrame(0, 0, 2, 1, 0, 1), Top}));
+  auto Image = MakeImage(BuildGif(3, 1, Twins, {SolidFrame(0, 0, 3, 1, 0, 1), Top}));
   TColor Transparent = NoColor;
-  auto Screen = ComposeFrame(*Image, 1, Transparent);
-  EXPECT_EQ(BitmapPixels(*Screen), (std::vector<uint32_t>{Rgb(255, 0, 0), Rgb(255, 0, 0)}));
+  EXPECT_EQ(BitmapPixels(*ComposeFrame(*Image, 1, Transparent)),
+            (std::vector<uint32_t>{Rgb(255, 0, 0), Rgb(0, 0, 255), Rgb(0, 255, 0)}));
+  Image->Frames(1)->TransparentColor = static_cast<TColor>(Rgb(0, 255, 0));
+  EXPECT_EQ(BitmapPixels(*ComposeFrame(*Image, 1, Transparent)),
+            (std::vector<uint32_t>{Rgb(0, 0, 255), Rgb(0, 0, 255), Rgb(255, 0, 0)}));
 }
 
 TEST(FrameComposer, ReusesTheScreenForTheSameFrameAndStepsToTheNext) {

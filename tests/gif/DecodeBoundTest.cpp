@@ -73,9 +73,16 @@ TEST(DecodeBound, FramePassingTheBoundIsRefusedWhereverItsBitmapWouldBeMade) {
   EXPECT_EQ(FailureOf([&] { Frame.DecodeToDIBStream(Stream); }), "GIF image is too large to decode");
   EXPECT_EQ(Stream.Size(), 4) << "the stream is refused before it is touched";
   EXPECT_EQ(Image.KeptDecodedPixels(), 0u);
-  // The structure stays readable without any bitmap.
+  // The structure stays readable without any bitmap, also when the picture
+  // framework's load would decode the first frame.
   EXPECT_EQ(Frame.Item()->Width, 23000);
   EXPECT_EQ(Image.Count(), 1);
+  TGIFImage Loaded;
+  LoadGif(Loaded, ReadFile(std::string(PLUMAVEX_GIF_FIXTURES) + "/huge/frame-23000.gif"));
+  ASSERT_EQ(Loaded.Count(), 1);
+  EXPECT_EQ(Loaded.FrameIndex(), 0);
+  EXPECT_EQ(Loaded.Frames(0)->Bitmap(), nullptr);
+  EXPECT_EQ(FailureOf([&] { Loaded.Frames(0)->GetBitmap(); }), "GIF image is too large to decode");
 }
 
 TEST(DecodeBound, SettableForTheLibrary) {

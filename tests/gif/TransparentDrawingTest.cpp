@@ -1,7 +1,7 @@
 // The masked drawing operations of the animator, on small bitmaps.
 #include <gtest/gtest.h>
 
-#include "animator/TransparentDrawing.h"
+#include "gif/TransparentDrawing.h"
 #include "gif/GIFImg.h"
 
 namespace {

@@ -46,18 +46,9 @@ void WriteThreeColourGif(const fs::path& File, int Width, int Height, int Delay)
   ASSERT_EQ(made.ExitStatus, 0) << made.Text();
 }
 
-// A picture whose logical screen is 40000 x 40000 around two 1 x 1 frames:
-// 66 bytes that ask for gigabytes.
-void WriteHugeScreenGif(const fs::path& File) {
-  const uint8_t frame[] = {0x21, 0xF9, 4, 0, 10, 0, 0, 0,           // 10 cs
-                           ',',  0,    0, 0, 0,  1, 0, 1, 0, 0,    // 1 x 1 at 0, 0
-                           2,    2,    0x44, 0x01, 0};             // clear, 0, end
-  std::ofstream out(File, std::ios::binary);
-  const uint8_t head[] = {'G', 'I', 'F', '8', '9', 'a', 0x40, 0x9C, 0x40, 0x9C, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
-  out.write(reinterpret_cast<const char*>(head), sizeof head);
-  for (int i = 0; i < 2; ++i) out.write(reinterpret_cast<const char*>(frame), sizeof frame);
-  out.put(';');
-}
+// A logical screen of 40000 x 40000 around two 1 x 1 frames: 66 bytes that
+// ask for gigabytes.
+const fs::path HugeScreenGif = fs::path(PLUMAVEX_SOURCE_DIR) / "tests" / "shell" / "fixtures" / "huge-screen.gif";
 
 class SaverUnderRealUse : public ::testing::Test {
  protected:
@@ -196,9 +187,7 @@ const TBoxCloser BoxClosers[] = {
 };
 
 TEST_F(SaverUnderRealUse, AHugeScreenShowsOneBoxAboveTheSaverAndTheSaverEndsOnceItIsClosed) {
-  const fs::path picture = Scratch / "huge.gif";
-  WriteHugeScreenGif(picture);
-  StoreName(picture.string());
+  StoreName(HugeScreenGif.string());
   for (const TBoxCloser& closer : BoxClosers) {
     SCOPED_TRACE(closer.What);
     auto saver = StartSaver();
@@ -359,6 +348,62 @@ TEST_F(SaverUnderRealUse, TheDialogIsAFixedDialogAndTheSaverScreenIsFullScreen) 
   EXPECT_TRUE(WaitForNoWindow(*Server, "^ScrnFrm$", 3s));
   ClickIn(window, ExitButton);
   EXPECT_TRUE(EndsWithin(*dialog, 3s));
+}
+
+// A server of its own with Openbox managing its windows.
+class TManagedServer {
+ public:
+  TManagedServer() : Server(ScreenWidth, ScreenHeight) {
+    if (!Server.Running()) return;
+    Manager = Server.Start({"openbox", "--sm-disable"}, {-1, {}});
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!Ready() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
+  }
+  bool Ready() const {
+    return Server.Running() &&
+           Server.Run("xprop -root _NET_SUPPORTING_WM_CHECK").Text().find("window id") != std::string::npos;
+  }
+  TXvfbServer Server;
+  std::unique_ptr<TChildProcess> Manager;
+};
+
+TEST_F(SaverUnderRealUse, UnderAWindowManagerTheDialogIsFixedAndABoxShowsAboveTheSaver) {
+  ASSERT_TRUE(Installed({"openbox"}));
+  TManagedServer managed;
+  ASSERT_TRUE(managed.Ready()) << "openbox did not take the screen";
+  const TXvfbServer& server = managed.Server;
+
+  // The dialog: moved and closed, never resized or maximised.
+  auto dialog = Start({}, server);
+  const std::string window = WaitForWindow(server, "^Configuration$", 5s);
+  ASSERT_FALSE(window.empty());
+  std::this_thread::sleep_for(300ms);
+  const std::string actions = server.Run("xprop -id " + window + " _NET_WM_ALLOWED_ACTIONS").Text();
+  for (const char* allowed : {"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_CLOSE"})
+    EXPECT_NE(actions.find(allowed), std::string::npos) << allowed << " in " << actions;
+  for (const char* refused : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+    EXPECT_EQ(actions.find(refused), std::string::npos) << refused << " in " << actions;
+  server.Run("xdotool mousemove --window " + window + " " + std::to_string(ExitButton.X) + " " +
+             std::to_string(ExitButton.Y) + " click 1");
+  EXPECT_TRUE(EndsWithin(*dialog, 3s));
+
+  // The saver with a picture that fails: its box is seen above the black
+  // screen, takes the keys, and the saver ends at the next key.
+  StoreName(HugeScreenGif.string());
+  for (const TBoxCloser& closer : BoxClosers) {
+    SCOPED_TRACE(closer.What);
+    auto saver = StartSaver(server);
+    const std::string box = WaitForWindow(server, "^Error$", 5s);
+    ASSERT_FALSE(box.empty()) << "no error box";
+    std::this_thread::sleep_for(300ms);
+    const TGeometry g = GeometryOf(server, box);
+    EXPECT_EQ(CaptureScreen(server).Pixel(g.X + 4, g.Y + g.Height / 2), 0xC0C0C0u) << "the box is hidden";
+    server.Run(closer.Command(server, box));
+    EXPECT_TRUE(WaitForNoWindow(server, "^Error$", 1s)) << "the box stays";
+    std::this_thread::sleep_for(300ms);
+    server.Run("xdotool key space");
+    EXPECT_TRUE(EndsWithin(*saver, 1s));
+  }
 }
 
 TEST_F(SaverUnderRealUse, OnTwoMonitorsTheAnimationSitsInTheMiddleOfThePrimaryOne) {

@@ -129,6 +129,10 @@ class TX11Backend final : public TWindowSystemDriver {
     RECT Bounds{};
     bool Mapped = false;
     bool KeyboardGrabbed = false;
+    bool Unmanaged = false;  // placed by us, above the window manager's windows
+    // Shown unmanaged for as long as it is up, because it came up over one
+    // of our unmanaged windows (an error box over the saver screen).
+    bool UnmanagedWhileShown = false;
     // Another program's window we draw into: never mapped, moved, named,
     // focused or destroyed by us. Gone once its owner destroyed it.
     bool Hosted = false;
@@ -143,6 +147,8 @@ class TX11Backend final : public TWindowSystemDriver {
   void SetSizeHints(const TNative& Native);
   void SetStayOnTop(const TNative& Native);
   void AwaitMapped(TNative& Native);
+  bool UnmanagedWindowShown() const;
+  void SetOverrideRedirect(TNative& Native, bool Unmanaged);
   void GrabKeyboard(TNative& Native);
   void ProcessPending();
   void Handle(XEvent& Event);
@@ -325,6 +331,7 @@ void TX11Backend::CreateNativeWindow(HWND TopLevel, const TNativeWindowParams& P
   // A stay-on-top popup (the saver) is placed by us, above everything, also
   // where no window manager runs.
   const bool Unmanaged = (Params.ExStyle & WS_EX_TOPMOST) != 0 && IsBorderlessPopup(Params.Style);
+  Native.Unmanaged = Unmanaged;
   if (Unmanaged) {
     Attributes.override_redirect = True;
     Mask |= CWOverrideRedirect;
@@ -438,6 +445,18 @@ void TX11Backend::GrabKeyboard(TNative& Native) {
   }
 }
 
+bool TX11Backend::UnmanagedWindowShown() const {
+  return std::any_of(FNatives.begin(), FNatives.end(),
+                     [](const auto& Entry) { return Entry.second.Unmanaged && Entry.second.Mapped; });
+}
+
+void TX11Backend::SetOverrideRedirect(TNative& Native, bool Unmanaged) {
+  XSetWindowAttributes Attributes{};
+  Attributes.override_redirect = Unmanaged ? True : False;
+  XChangeWindowAttributes(Dpy(), Native.Id, CWOverrideRedirect, &Attributes);
+  Native.UnmanagedWhileShown = Unmanaged;
+}
+
 void TX11Backend::ShowNativeWindow(HWND TopLevel, bool Visible) {
   TNative* Native = NativeOf(TopLevel);
   if (Native == nullptr || Native->Mapped == Visible) return;
@@ -455,9 +474,13 @@ void TX11Backend::ShowNativeWindow(HWND TopLevel, bool Visible) {
     }
     XUnmapWindow(D, Native->Id);
     if (WindowManagerRunning()) XWithdrawWindow(D, Native->Id, FConnection->Screen());
+    if (Native->UnmanagedWhileShown) SetOverrideRedirect(*Native, false);
     XFlush(D);
     return;
   }
+  // A window manager stacks its windows below unmanaged ones: a box shown
+  // over the saver screen must be unmanaged too to be seen at all.
+  if (!Native->Unmanaged && UnmanagedWindowShown()) SetOverrideRedirect(*Native, true);
   // The window manager may have moved it while hidden; state our place again.
   XMoveResizeWindow(D, Native->Id, Native->Bounds.left, Native->Bounds.top,
                     static_cast<unsigned>(std::max(Native->Bounds.right - Native->Bounds.left, 1)),
@@ -502,7 +525,7 @@ void TX11Backend::FocusNativeWindow(HWND TopLevel) {
   FFocused = Native->Id;
   const bool Managed = WindowManagerRunning();
   FFocusRequest = NextRequest(D);
-  if (Managed && (Native->ExStyle & WS_EX_TOPMOST) == 0) {
+  if (Managed && (Native->ExStyle & WS_EX_TOPMOST) == 0 && !Native->UnmanagedWhileShown) {
     // Ask the window manager, which keeps its own idea of the active window.
     XEvent Request{};
     Request.xclient.type = ClientMessage;
