@@ -49,7 +49,16 @@ void TGIFAnimator::PaintImage() {
     return;
   }
 
-  TBitmap& Buffer = PaintBuffer();
+  // A picture that cannot be composed may not fit a buffer either; its own
+  // error says why, not the buffer's.
+  TBitmap* BufferOrNull = nullptr;
+  try {
+    BufferOrNull = &PaintBuffer();
+  } catch (...) {
+    if (Failure) std::rethrow_exception(Failure);
+    throw;
+  }
+  TBitmap& Buffer = *BufferOrNull;
   TCanvas& Target = Buffer.Canvas();
   Target.Brush().SetStyle(bsSolid);
   Target.Brush().SetColor(Color());

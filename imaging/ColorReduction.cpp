@@ -7,6 +7,7 @@
 #include "imaging/KeptColour.h"
 #include "imaging/MedianCut.h"
 #include "imaging/NotImplemented.h"
+#include "imaging/QualityReduction.h"
 #include "imaging/ReductionMethods.h"
 #include "platform/classes/Bitmap.h"
 #include "platform/classes/Exceptions.h"
@@ -40,6 +41,7 @@ uint32_t RunMethod(TReductionMethod Method, const BITMAPINFOHEADER& Captured, ui
     case rmLevels666: ReduceToLevels666(width, height, Pixels, ColorTable); return 216;
     case rmChannelMosaic: ReduceToChannelMosaic(width, height, Pixels, ColorTable); return 0;
     case rmGrey: ReduceToGreyLevels(width, height, Pixels, ColorTable); return 0;
+    case rmQuality: return static_cast<uint32_t>(ReduceByQuality(width, height, Pixels, ColorTable, Colors, false));
   }
   ReportNotImplemented();
 }

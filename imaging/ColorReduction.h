@@ -17,6 +17,9 @@ enum TReductionMethod : uint8_t {
   rmLevels666 = 3,
   rmChannelMosaic = 4,
   rmGrey = 5,
+  // Not among the model's own six: Wu's cuts refined by k-means, without
+  // dithering (imaging/QualityReduction.h).
+  rmQuality = 6,
 };
 
 // The method frame encoding uses for bitmaps deeper than 8 bits.

@@ -27,6 +27,7 @@
 #include "imaging/ColorReduction.h"
 #include "imaging/DibImage.h"
 #include "imaging/MedianCut.h"
+#include "imaging/QualityReduction.h"
 #include "imaging/ReductionMethods.h"
 #include "platform/classes/Bitmap.h"
 
@@ -117,6 +118,7 @@ void RunMethod(TReductionMethod Method, const TPicture& Picture, std::vector<uin
     case rmLevels666: ReduceToLevels666(Picture.Width, Picture.Height, rows, table); break;
     case rmChannelMosaic: ReduceToChannelMosaic(Picture.Width, Picture.Height, rows, table); break;
     case rmGrey: ReduceToGreyLevels(Picture.Width, Picture.Height, rows, table); break;
+    case rmQuality: ReduceByQuality(Picture.Width, Picture.Height, rows, table, 256, false); break;
   }
 }
 
@@ -128,6 +130,7 @@ const char* MethodName(TReductionMethod Method) {
     case rmLevels666: return "levels 666";
     case rmChannelMosaic: return "channel mosaic";
     case rmGrey: return "grey";
+    case rmQuality: return "quality";
   }
   return "?";
 }

@@ -3,7 +3,9 @@
 //    built-in animation and with the largest corpus animation;
 //  - at 1920 x 1080, the CPU time per shown frame of the saver and of the X
 //    server while it plays a 1920 x 1080, 30-frame, 25 fps animation, beside
-//    gifview (gifsicle) playing the same file with every frame cached.
+//    gifview (gifsicle) playing the same file with every frame cached;
+//  - the same animation in the screen-saver daemon's display mode, drawn into
+//    the root window and scaled down into a 320 x 240 preview window.
 // Frames shown are counted from the server's damage reports on the player's
 // window, so both players are counted the same way.
 //
@@ -14,6 +16,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -97,18 +100,35 @@ struct TPlayback {
   double ServerCpu = 0;
 };
 
-TPlayback MeasurePlayback(const TXvfbServer& Server, pid_t Player, const std::string& WindowPattern,
-                          double Seconds) {
+TPlayback MeasurePlayback(const TXvfbServer& Server, pid_t Player, unsigned long Window, double Seconds) {
   TPlayback result;
-  const std::string window = WaitForWindow(Server, WindowPattern, 10s);
-  if (window.empty()) return result;
   std::this_thread::sleep_for(2s);  // every frame decoded and cached once
-  TDamageCounter counter(Server.DisplayName(), std::stoul(window));
+  TDamageCounter counter(Server.DisplayName(), Window);
   const double player0 = CpuSeconds(Player);
   const double server0 = CpuSeconds(Server.Pid());
   result.Frames = counter.CountFrames(std::chrono::milliseconds(static_cast<int>(Seconds * 1000)));
   result.PlayerCpu = CpuSeconds(Player) - player0;
   result.ServerCpu = CpuSeconds(Server.Pid()) - server0;
+  return result;
+}
+
+TPlayback MeasurePlayback(const TXvfbServer& Server, pid_t Player, const std::string& WindowPattern,
+                          double Seconds) {
+  const std::string window = WaitForWindow(Server, WindowPattern, 10s);
+  if (window.empty()) return {};
+  return MeasurePlayback(Server, Player, std::stoul(window), Seconds);
+}
+
+// The display mode drawing into Window (root: -root), ended as the daemon ends it.
+TPlayback MeasureDisplayMode(const TXvfbServer& Server, unsigned long Window, bool Root, const fs::path& Scratch,
+                             double Seconds) {
+  const std::vector<std::string> arguments =
+      Root ? std::vector<std::string>{PLUMAVEX_PROGRAM, "-root"}
+           : std::vector<std::string>{PLUMAVEX_PROGRAM, "-window-id", std::to_string(Window)};
+  const auto mode = Server.Start(arguments, {-1, {{"XDG_CONFIG_HOME", (Scratch / "config").string()}}});
+  const TPlayback result = MeasurePlayback(Server, mode->Pid(), Window, Seconds);
+  ::kill(mode->Pid(), SIGTERM);
+  mode->Wait(3s);
   return result;
 }
 
@@ -190,8 +210,23 @@ int main(int argc, char** argv) {
         server.Start({"gifview", "-a", "--memory-limit", "4000", "-g", "+0+0", "--name", "peer", animation.string()});
     peer = MeasurePlayback(server, gifview->Pid(), "gifview", seconds);
   }
+  Display* display = XOpenDisplay(server.DisplayName().c_str());
+  const unsigned long root = DefaultRootWindow(display);
+  const TPlayback onRoot = MeasureDisplayMode(server, root, true, scratch, seconds);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  const unsigned long preview =
+      XCreateWindow(display, root, 0, 0, 320, 240, 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWOverrideRedirect, &attributes);
+  XMapRaised(display, preview);
+  XSync(display, False);
+  const TPlayback inPreview = MeasureDisplayMode(server, preview, false, scratch, seconds);
+  XCloseDisplay(display);
+
   Report("plumavex", ours, seconds);
   Report("gifview", peer, seconds);
+  Report("mode/root", onRoot, seconds);
+  Report("mode/320", inPreview, seconds);
   const double ourTotal = (ours.PlayerCpu + ours.ServerCpu) / (ours.Frames > 0 ? ours.Frames : 1);
   const double peerTotal = (peer.PlayerCpu + peer.ServerCpu) / (peer.Frames > 0 ? peer.Frames : 1);
   std::printf("CPU per shown frame, player + X server: plumavex %.2f ms, gifview %.2f ms, ratio %.2f\n",

@@ -19,15 +19,22 @@ struct TBitmapFileView {
   int32_t BitsPixel = 0;
   std::vector<RGBQUAD> Colors;   // 2^BitsPixel entries for 1, 4 and 8 bits; empty otherwise
   int32_t UsedColors = 0;
-  const uint8_t* Top = nullptr;  // the top row in the parsed bytes
+  const uint8_t* Top = nullptr;  // the top row in the parsed bytes, or in Decoded
   ptrdiff_t Stride = 0;          // negative when the file stores the bottom row first
+  // The rows of a file whose pixels are not stored as rows (RLE8, RLE4) or
+  // not at a depth the bitmaps keep (16 bits, read as 24); Top points into
+  // it, so the view is moved, not copied, while it is in use.
+  std::vector<uint8_t> Decoded;
 
   ptrdiff_t RowBytes() const { return BitmapRowBytes(int64_t{Width} * BitsPixel); }
   const uint8_t* Row(int32_t Y) const { return Top + Y * Stride; }
 };
 
-// Parses a BMP file image at the start of Data. Consumed receives the bytes
-// it covers (its file size when that is plausible). Anything we cannot read
+// Parses a BMP file image at the start of Data: 1, 4, 8, 24 and 32 bits,
+// RLE8 and RLE4 compression (ImageMagick's default for palette BMPs), and
+// 16 bits (5-5-5, or bit fields such as 5-6-5), which come out as 24-bit
+// rows. Consumed receives the bytes it covers (its file size when that is
+// plausible). Anything we cannot read
 // fails with EInvalidGraphic "Bitmap image is not valid". A header of width
 // or height 0 gives an image without pixels (Width and Height 0).
 TBitmapFileView ReadBitmapFile(std::span<const uint8_t> Data, size_t& Consumed);

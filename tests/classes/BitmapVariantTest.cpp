@@ -143,6 +143,22 @@ TEST(BitmapVariantTest, PeerFilesWithColourCountOrImageSizeZeroedReadTheSame) {
   }
 }
 
+// Run-length files (ImageMagick's default for palette BMPs) and 16-bit ones,
+// 5-6-5 in bit fields and 5-5-5 without, read as the peer reads them.
+TEST(BitmapVariantTest, RunLengthAndSixteenBitFilesReadAsThePeerReadsThem) {
+  TScratchDir dir;
+  for (const char* arguments : {"-colors 200 -type palette -compress rle BMP3:", "-colors 12 -type palette -compress rle BMP3:",
+                                "-type truecolor -define bmp:subtype=RGB565 BMP:",
+                                "-type truecolor -define bmp:subtype=RGB555 BMP:"}) {
+    const std::string peer = dir.Path("peer.bmp");
+    Convert(std::string("rose: -crop 37x23+5+5 +repage ") + arguments + "'" + peer + "'");
+    TBitmap bitmap;
+    LoadBitmapBytes(bitmap, ReadFileBytes(peer));
+    EXPECT_EQ(bitmap.Width(), 37) << arguments;
+    EXPECT_EQ(OurRgb(bitmap), PeerRgb(peer)) << arguments;
+  }
+}
+
 struct TRefusal {
   const char* Name;
   std::vector<uint8_t> File;
@@ -166,9 +182,9 @@ std::vector<TRefusal> Refusals() {
   PutLe32(huge, 18, 30000);
   PutLe32(huge, 22, 30000);
   return {
-      {"rle8", peer("rose: -crop 9x7+0+0 +repage -colors 200 -type palette -compress rle BMP3:")},
-      {"rle4", Patched(ShortTableFile(16, 16), 30, 2)},
-      {"sixteen_bits", peer("rose: -crop 9x7+0+0 +repage -define bmp:subtype=RGB565 BMP:")},
+      // Run lengths in a 24-bit file, and compression numbers nobody defines.
+      {"rle8_at_24_bits", Patched(peer("rose: -crop 5x4+0+0 +repage -type truecolor -compress none BMP3:"), 30, 1)},
+      {"compression_7", Patched(TwoColourFile, 30, 7)},
       {"foreign_bitfield_masks", wrongMasks},
       {"not_bm", Patched(TwoColourFile, 0, 0x00004142)},
       {"header_size_20", Patched(TwoColourFile, 14, 20)},

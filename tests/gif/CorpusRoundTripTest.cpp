@@ -39,9 +39,6 @@ struct TKnownDifference {
 constexpr const char* Repaired =
     "the peer stops at a fault of the input; the engine reads past it, as its reader's leniencies say, and writes "
     "well-formed blocks that the peer then reads further";
-constexpr const char* ByIndex =
-    "the transparent index is found again from the frame's transparent colour, so it moves to the first entry of that "
-    "colour, or is dropped when it lies beyond the frame's table; mended where the frame keeps its own index";
 
 const TKnownDifference KnownDifferences[] = {
     {"malformed/2b5bc31d84703bfb9f371925f0e3e57d.gif", pkEngine, "GIF code size not in range 2 to 9",
@@ -81,12 +78,6 @@ const TKnownDifference KnownDifferences[] = {
     {"real/artificial-gif/multiple-graphic-controls.gif", pkGifLib, "frame 0 delay ",
      "two graphic control extensions on one frame: the frame takes the longest delay and the last disposal and "
      "transparency, and one extension holding those is written; giflib reads the first of the input's"},
-
-    {"real/mspaint-10x10.gif", pkGifLib, " transparent ", ByIndex},
-    {"real/mspaint-10x10.gif", pkPillow, " transparency ", ByIndex},
-    {"malformed/e6aa0c45a13dd7fc94f7b5451bd89bf4.gif", pkGifLib, " transparent ", ByIndex},
-    {"malformed/e6aa0c45a13dd7fc94f7b5451bd89bf4.gif", pkPillow, "", ByIndex},
-    {"malformed/f88b6907ee086c4c8ac4b8c395748c49.gif", pkPillow, " picture ", ByIndex},
 };
 
 std::vector<std::string> InputFiles() {
@@ -128,8 +119,10 @@ void ExpectOnlyKnown(const std::string& File, TPeer Peer, const char* PeerName,
     if (known == nullptr || line.find(known->Lines) == std::string::npos) unexplained += "  " + line + "\n";
   EXPECT_TRUE(unexplained.empty()) << PeerName << " reads the saved file differently (- input, + output):\n"
                                    << unexplained;
-  if (known != nullptr && Differences.empty())
-    std::printf("listed difference no longer seen by %s: %s\n", PeerName, known->Reason);
+  // The list stays true: a difference that is gone leaves it.
+  EXPECT_FALSE(known != nullptr && Differences.empty())
+      << PeerName << " now reads the saved file as the input; remove it from KnownDifferences (" << known->Reason
+      << ")";
 }
 
 class CorpusRoundTrip : public testing::TestWithParam<std::string> {};

@@ -86,8 +86,7 @@ class SaverEndToEnd : public ::testing::Test {
                 std::to_string(Point.Y) + " click 1");
   }
 
-  // Presses the OK button of the error box that shows now. A key would do,
-  // but its release would reach the saver after the box is gone.
+  // Presses the OK button of the error box that shows now.
   bool CloseErrorBox() {
     const std::string box = WaitForWindow(*Server, "^Error$", 5s);
     if (box.empty()) return false;

@@ -46,18 +46,9 @@ void WriteThreeColourGif(const fs::path& File, int Width, int Height, int Delay)
   ASSERT_EQ(made.ExitStatus, 0) << made.Text();
 }
 
-// A picture whose logical screen is 40000 x 40000 around two 1 x 1 frames:
-// 66 bytes that ask for gigabytes.
-void WriteHugeScreenGif(const fs::path& File) {
-  const uint8_t frame[] = {0x21, 0xF9, 4, 0, 10, 0, 0, 0,           // 10 cs
-                           ',',  0,    0, 0, 0,  1, 0, 1, 0, 0,    // 1 x 1 at 0, 0
-                           2,    2,    0x44, 0x01, 0};             // clear, 0, end
-  std::ofstream out(File, std::ios::binary);
-  const uint8_t head[] = {'G', 'I', 'F', '8', '9', 'a', 0x40, 0x9C, 0x40, 0x9C, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
-  out.write(reinterpret_cast<const char*>(head), sizeof head);
-  for (int i = 0; i < 2; ++i) out.write(reinterpret_cast<const char*>(frame), sizeof frame);
-  out.put(';');
-}
+// A logical screen of 40000 x 40000 around two 1 x 1 frames: 66 bytes that
+// ask for gigabytes.
+const fs::path HugeScreenGif = fs::path(PLUMAVEX_SOURCE_DIR) / "tests" / "shell" / "fixtures" / "huge-screen.gif";
 
 class SaverUnderRealUse : public ::testing::Test {
  protected:
@@ -196,9 +187,7 @@ const TBoxCloser BoxClosers[] = {
 };
 
 TEST_F(SaverUnderRealUse, AHugeScreenShowsOneBoxAboveTheSaverAndTheSaverEndsOnceItIsClosed) {
-  const fs::path picture = Scratch / "huge.gif";
-  WriteHugeScreenGif(picture);
-  StoreName(picture.string());
+  StoreName(HugeScreenGif.string());
   for (const TBoxCloser& closer : BoxClosers) {
     SCOPED_TRACE(closer.What);
     auto saver = StartSaver();
@@ -400,9 +389,7 @@ TEST_F(SaverUnderRealUse, UnderAWindowManagerTheDialogIsFixedAndABoxShowsAboveTh
 
   // The saver with a picture that fails: its box is seen above the black
   // screen, takes the keys, and the saver ends at the next key.
-  const fs::path picture = Scratch / "huge.gif";
-  WriteHugeScreenGif(picture);
-  StoreName(picture.string());
+  StoreName(HugeScreenGif.string());
   for (const TBoxCloser& closer : BoxClosers) {
     SCOPED_TRACE(closer.What);
     auto saver = StartSaver(server);

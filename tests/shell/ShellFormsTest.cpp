@@ -215,6 +215,22 @@ TEST_F(ShellForms, AStoredNameThatDoesNotOpenIsReportedAtCreationAndAgainWhenThe
   EXPECT_TRUE(Application->Terminated());
 }
 
+TEST_F(ShellForms, APictureTooLargeToComposeIsReportedOnceAndTheSaverStillEndsOnAKey) {
+  StoreName((fs::path(PLUMAVEX_SOURCE_DIR) / "tests" / "shell" / "fixtures" / "huge-screen.gif").string());
+  CreateForms(true);
+  ShowMainForm();
+  for (int ms = 0; ms < 1000; ms += 10) {
+    Backend->AdvanceClock(10);
+    Application->ProcessMessages();
+  }
+  EXPECT_EQ(Application->ShownMessages(), (std::vector<std::string>{"GIF image is too large to decode"}));
+  EXPECT_FALSE(ScrnFrm->GifScr->Animate());
+  EXPECT_TRUE(ScreenShown());
+  Backend->InjectKeyStroke('A', "a");
+  Application->ProcessMessages();
+  EXPECT_TRUE(Application->Terminated());
+}
+
 TEST_F(ShellForms, APictureLargerThanTheScreenIsCentredWithNegativeLeftAndTop) {
   ResetApplication();
   auto backend = std::make_unique<THeadlessBackend>(64, 48);

@@ -44,11 +44,6 @@ inline std::string Quote(const std::string& Arg) {
   return Quoted + "'";
 }
 
-// Whether a peer program is on the path; tests that need one fail without it.
-inline bool HavePeer(const std::string& Program) {
-  return std::system(("command -v " + Quote(Program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 class TScratch {
  public:
   explicit TScratch(const std::string& Name)

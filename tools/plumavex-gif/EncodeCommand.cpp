@@ -1,92 +1,92 @@
-// plumavex-gif encode OUT.gif IN.bmp [IN.bmp ...]: each bitmap becomes a
-// frame; the picture is saved as a GIF.
+// plumavex-gif encode OUT.gif IN...: GIF, BMP and PNG pictures and frames
+// manifests become the frames of one animation, re-timed, looped, made
+// transparent, interlaced or optimised as the options say.
 #include <CLI/CLI.hpp>
 
 #include <exception>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "gif/GIFImg.h"
-#include "imaging/ColorReduction.h"
+#include "tools/plumavex-gif/AnimationInput.h"
+#include "tools/plumavex-gif/AnimationOutput.h"
 #include "tools/plumavex-gif/Command.h"
-#include "tools/plumavex-gif/GifFiles.h"
+#include "tools/plumavex-gif/ProgressBar.h"
+#include "tools/plumavex-gif/ToolOptions.h"
 
 namespace {
 
 struct TEncodeOptions {
   std::string Output;
   std::vector<std::string> Inputs;
-  std::string Method = "frequency";
-  std::vector<unsigned> Delays{0};
-  std::vector<unsigned> Disposals{0};
+  std::string Method;
+  bool Dither = false;
+  std::vector<unsigned> Delays;
+  std::vector<unsigned> Disposals;
+  TAnimationOptions Animation;
 };
-
-const std::map<std::string, TReductionMethod> MethodNames = {
-    {"frequency", rmFrequency},   {"median-cut", rmMedianCut}, {"levels-784", rmLevels784},
-    {"levels-666", rmLevels666}, {"mosaic", rmChannelMosaic}, {"grey", rmGrey}};
 
 // Item K of a per-frame list; the last item stands for every frame after it.
 unsigned ForFrame(const std::vector<unsigned>& Values, size_t K) { return Values[std::min(K, Values.size() - 1)]; }
 
-std::vector<std::string> Names(const std::map<std::string, TReductionMethod>& Map) {
-  std::vector<std::string> List;
-  for (const auto& Entry : Map) List.push_back(Entry.first);
-  return List;
+void Retime(TAnimation& Animation, const TEncodeOptions& Options) {
+  for (size_t K = 0; K < Animation.Frames.size(); ++K) {
+    TAnimFrame& Frame = Animation.Frames[K];
+    if (!Options.Delays.empty()) Frame.Delay = static_cast<uint16_t>(ForFrame(Options.Delays, K));
+    if (!Options.Disposals.empty()) Frame.Disposal = static_cast<uint8_t>(ForFrame(Options.Disposals, K));
+  }
 }
 
 int RunEncode(const TEncodeOptions& Options) {
-  const TReductionMethod Method = MethodNames.at(Options.Method);
-  // Grey is a property of each frame; the other methods are the default.
-  if (Method != rmGrey) DefaultReductionMethod = Method;
-  TGIFImage Image;
-  for (size_t K = 0; K < Options.Inputs.size(); ++K) {
-    const std::string& Input = Options.Inputs[K];
-    try {
-      TBitmap Bitmap;
-      Bitmap.LoadFromFile(Input);
-      if (Bitmap.Width() == 0 || Bitmap.Height() == 0) {
-        ReportFailure(Input, "the bitmap has no pixels (" + std::to_string(Bitmap.Width()) + " x " +
-                                 std::to_string(Bitmap.Height()) + "): skipped");
-        continue;
+  TInputOptions Input;
+  if (!Options.Method.empty()) Input.Method = ReductionMethodNamed(Options.Method);
+  Input.Dither = Options.Dither;
+  if (Options.Dither && Input.Method != rmQuality)
+    ReportNote("--dither applies to --method quality only; the colours are reduced without it");
+  TAnimation Animation;
+  {
+    TProgressBar Bar("reading", Options.Inputs.size());
+    for (size_t K = 0; K < Options.Inputs.size(); ++K) {
+      try {
+        AddInput(Animation, Options.Inputs[K], Input);
+      } catch (const std::exception& Error) {
+        ReportFailure(InputName(Options.Inputs[K]), Error.what());
+        return ExitFailure;
       }
-      TGIFFrame* Frame = Image.Frames(Image.AddFrame(&Bitmap));
-      Frame->AnimateInterval = static_cast<uint16_t>(ForFrame(Options.Delays, K) * 10);
-      Frame->DisposalMethod = static_cast<TDisposalMethod>(ForFrame(Options.Disposals, K));
-      Frame->GrayScale = Method == rmGrey;
-    } catch (const std::exception& Error) {
-      ReportFailure(Input, Error.what());
-      return ExitFailure;
+      Bar.Update(K + 1);
     }
   }
-  if (Image.Count() == 0) {
-    ReportFailure(Options.Output, "no bitmap has pixels: nothing to write");
+  if (Animation.Frames.empty()) {
+    ReportFailure(OutputName(Options.Output), "no bitmap has pixels: nothing to write");
     return ExitFailure;
   }
-  try {
-    SaveGif(Image, Options.Output);
-  } catch (const std::exception& Error) {
-    ReportFailure(OutputName(Options.Output), Error.what());
-    return ExitFailure;
-  }
-  return ExitSuccess;
+  Retime(Animation, Options);
+  return WriteAnimationFile(Animation, Options.Animation, Options.Output);
 }
 
 }  // namespace
 
 TToolCommand AddEncodeCommand(CLI::App& Tool) {
   auto Options = std::make_shared<TEncodeOptions>();
-  CLI::App* App = Tool.add_subcommand("encode", "Encode bitmaps into an animated GIF, one frame each.");
+  CLI::App* App = Tool.add_subcommand("encode", "Encode pictures and animations into one animated GIF.");
   App->add_option("OUT", Options->Output, "the GIF file to write, or - for standard output")->required();
-  App->add_option("IN", Options->Inputs, "the frames: BMP files")->required();
-  App->add_option("--method", Options->Method, "how colours are reduced to 256")
-      ->check(CLI::IsMember(Names(MethodNames)));
+  App->add_option("IN", Options->Inputs,
+                  "the frames: BMP and PNG pictures, GIF animations (all their frames), frames.json manifests; - reads one from standard input")
+      ->required();
+  App->add_option("--method", Options->Method, "how colours are reduced to 256, for pictures of any depth")
+      ->check(CLI::IsMember(ReductionMethodNames()));
+  App->add_flag("--dither", Options->Dither, "spread the reduction's error (Floyd-Steinberg), with --method quality");
   App->add_option("--delay", Options->Delays, "display time in hundredths of a second; a list gives one per frame")
       ->delimiter(',')
-      ->check(CLI::Range(0u, 6553u));
-  App->add_option("--disposal", Options->Disposals, "disposal method 0 to 7; a list gives one per frame")
+      ->check(CLI::Range(0u, 65535u));
+  App->add_option("--disposal", Options->Disposals,
+                  "disposal method: 0 none, 1 leave, 2 restore background, 3 restore previous; a list gives one per frame")
       ->delimiter(',')
       ->check(CLI::Range(0u, 7u));
-  return {App, "OUT.gif IN.bmp [IN.bmp ...] [--method M] [--delay CS[,CS...]] [--disposal N[,N...]]",
+  AddAnimationOptions(*App, Options->Animation);
+  return {App,
+          "OUT.gif IN... [--method M [--dither]] [--delay CS[,CS...]] [--disposal N[,N...]] [--loop N | --no-loop] "
+          "[--transparent COLOUR] [--interlace] [-O1 | -O2]",
           [Options] { return RunEncode(*Options); }};
 }

@@ -1,4 +1,6 @@
-// plumavex-gif frames FILE DIR: each frame's decoded DIB as DIR/frame-KKK.bmp.
+// plumavex-gif frames FILE DIR [--png]: each frame's decoded pixels as
+// DIR/frame-KKK.bmp (or .png), and DIR/frames.json, from which encode
+// rebuilds the animation.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -7,61 +9,112 @@
 
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
+#include "tools/plumavex-gif/AnimationInput.h"
 #include "tools/plumavex-gif/Command.h"
 #include "tools/plumavex-gif/GifFiles.h"
+#include "tools/plumavex-gif/IndexedPicture.h"
+#include "tools/plumavex-gif/Manifest.h"
+#include "tools/plumavex-gif/PngFile.h"
+#include "tools/plumavex-gif/ProgressBar.h"
 
 namespace {
 
-std::string FrameFileName(const std::string& Dir, int Index) {
+struct TFramesOptions {
+  std::string File;
+  std::string Dir;
+  bool Png = false;
+};
+
+std::string FrameFileName(int Index, bool Png) {
   char Name[32];
-  std::snprintf(Name, sizeof Name, "frame-%03d.bmp", Index);
-  return (std::filesystem::path(Dir) / Name).string();
+  std::snprintf(Name, sizeof Name, "frame-%03d.%s", Index, Png ? "png" : "bmp");
+  return Name;
+}
+
+// A palette PNG of the frame's indices, its transparent entry clear.
+std::vector<uint8_t> PngOfFrame(const TMemoryStream& Dib, const TAnimFrame& Properties) {
+  TAnimFrame Frame = FrameFromIndexedDib(Dib.Bytes());
+  Frame.Transparent = Properties.Transparent;
+  if (Frame.Transparent >= 0 && Frame.Colors.size() <= static_cast<size_t>(Frame.Transparent))
+    Frame.Colors.resize(static_cast<size_t>(Frame.Transparent) + 1);
+  return WriteIndexedPng(Frame);
 }
 
 // A frame is decoded completely before its file is written, and the file is
-// written atomically, so a failing frame leaves no file behind. Files keep
-// their frame's number, so a skipped frame leaves a gap.
-int RunFrames(const std::string& File, const std::string& Dir) {
+// written atomically, so a failing frame leaves no file behind; the manifest
+// comes last, once every frame is there. Files keep their frame's number,
+// so a skipped frame leaves a gap.
+int RunFrames(const TFramesOptions& Options) {
+  const std::string Name = InputName(Options.File);
   TGIFImage Image;
+  std::vector<uint8_t> Bytes;
   try {
-    LoadGif(Image, File);
+    Bytes = ReadInput(Options.File);
+    TMemoryStream Stream;
+    Stream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+    Stream.SetPosition(0);
+    Image.LoadFromStream(Stream);
   } catch (const std::exception& Error) {
-    ReportFailure(InputName(File), Error.what());
+    ReportFailure(Name, Error.what());
     return ExitFailure;
   }
   std::error_code Failure;
-  std::filesystem::create_directories(Dir, Failure);
+  std::filesystem::create_directories(Options.Dir, Failure);
   if (Failure) {
-    ReportFailure(Dir, Failure.message());
+    ReportFailure(Options.Dir, Failure.message());
     return ExitFailure;
   }
+  TAnimation Manifest;
+  Manifest.Width = Image.ScreenWidth();
+  Manifest.Height = Image.ScreenHeight();
+  Manifest.Loop = LoopCountOf(Bytes);
+  Manifest.Comment = Image.Data()->Comment.Items();
+  std::vector<std::string> Files;
+  TProgressBar Bar("frames", static_cast<size_t>(Image.Count()));
   for (int Index = 0; Index < Image.Count(); ++Index) {
     // A frame without pixels shows nothing and would make a bitmap no program reads.
     const TGIFItem& Item = *Image.Frames(Index)->Item();
     if (Item.Width == 0 || Item.Height == 0) {
-      ReportFailure(InputName(File), "frame " + std::to_string(Index) + " has no pixels (" +
+      ReportFailure(Name, "frame " + std::to_string(Index) + " has no pixels (" +
                                          std::to_string(Item.Width) + " x " + std::to_string(Item.Height) +
                                          "): skipped");
       continue;
     }
     try {
+      TGIFFrame& Frame = *Image.Frames(Index);
       TMemoryStream DIB;
-      Image.Frames(Index)->DecodeToDIBStream(DIB);
-      DIB.SaveToFile(FrameFileName(Dir, Index));
+      Frame.DecodeToDIBStream(DIB);
+      Manifest.Frames.push_back(GifFrameProperties(Frame));
+      Files.push_back(FrameFileName(Index, Options.Png));
+      const std::string Path = (std::filesystem::path(Options.Dir) / Files.back()).string();
+      if (Options.Png)
+        WriteOutput(Path, PngOfFrame(DIB, Manifest.Frames.back()));
+      else
+        DIB.SaveToFile(Path);
     } catch (const std::exception& Error) {
-      ReportFailure(InputName(File), Error.what());
+      ReportFailure(Name, Error.what());
       return ExitFailure;
     }
+    Bar.Update(static_cast<size_t>(Index) + 1);
+  }
+  const std::string Text = ManifestText(Manifest, Files);
+  try {
+    WriteOutput((std::filesystem::path(Options.Dir) / ManifestName).string(), std::vector<uint8_t>(Text.begin(), Text.end()));
+  } catch (const std::exception& Error) {
+    ReportFailure(Options.Dir, Error.what());
+    return ExitFailure;
   }
   return ExitSuccess;
 }
+
 }  // namespace
 
 TToolCommand AddFramesCommand(CLI::App& Tool) {
-  auto File = std::make_shared<std::string>();
-  auto Dir = std::make_shared<std::string>();
-  CLI::App* App = Tool.add_subcommand("frames", "Write each frame's decoded pixels as DIR/frame-KKK.bmp.");
-  App->add_option("FILE", *File, "the GIF file, or - for standard input")->required();
-  App->add_option("DIR", *Dir, "the folder the frames go to; made when missing")->required();
-  return {App, "FILE DIR", [File, Dir] { return RunFrames(*File, *Dir); }};
+  auto Options = std::make_shared<TFramesOptions>();
+  CLI::App* App = Tool.add_subcommand(
+      "frames", "Write each frame's decoded pixels as DIR/frame-KKK.bmp, and DIR/frames.json for encode to rebuild the animation.");
+  App->add_option("FILE", Options->File, "the GIF file, or - for standard input")->required();
+  App->add_option("DIR", Options->Dir, "the folder the frames go to; made when missing")->required();
+  App->add_flag("--png", Options->Png, "write palette PNG files instead of BMP files");
+  return {App, "FILE DIR [--png]", [Options] { return RunFrames(*Options); }};
 }

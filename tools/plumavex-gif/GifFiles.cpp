@@ -1,5 +1,7 @@
 #include "tools/plumavex-gif/GifFiles.h"
 
+#include <algorithm>
+
 #include "gif/GIFImg.h"
 #include "tools/plumavex-gif/Command.h"
 
@@ -24,4 +26,33 @@ std::optional<int> FileTransparentIndex(const TGIFFrame& Frame) {
   const TExtension* Control = FindExtension(Frame.Extensions(), ekGraphicControl);
   if (Control == nullptr || (Control->Fixed.GraphicControl.PackedFields & TransparencyFlag) == 0) return std::nullopt;
   return Control->Fixed.GraphicControl.TransparentIndex;
+}
+
+std::optional<uint16_t> LoopCountOf(const std::vector<uint8_t>& Gif) {
+  size_t At = 13;
+  const auto Byte = [&Gif](size_t K) -> int { return K < Gif.size() ? Gif[K] : -1; };
+  const auto TableBytes = [](int Flags) { return (Flags & 0x80) ? size_t{3} << ((Flags & 7) + 1) : size_t{0}; };
+  const auto SkipSubBlocks = [&](size_t K) {
+    while (Byte(K) > 0) K += static_cast<size_t>(Byte(K)) + 1;
+    return K + 1;
+  };
+  if (Gif.size() < 13) return std::nullopt;
+  At += TableBytes(Gif[10]);
+  while (At < Gif.size()) {
+    const int Code = Byte(At);
+    if (Code == 0x21) {
+      const bool Looping = Byte(At + 1) == 0xFF && Byte(At + 2) == 11 && At + 14 <= Gif.size() &&
+                           (std::equal(Gif.begin() + static_cast<ptrdiff_t>(At + 3), Gif.begin() + static_cast<ptrdiff_t>(At + 14), "NETSCAPE2.0") ||
+                            std::equal(Gif.begin() + static_cast<ptrdiff_t>(At + 3), Gif.begin() + static_cast<ptrdiff_t>(At + 14), "ANIMEXTS1.0"));
+      if (Looping && Byte(At + 14) >= 3 && Byte(At + 15) == 1 && Byte(At + 17) >= 0)
+        return static_cast<uint16_t>(Byte(At + 16) | Byte(At + 17) << 8);
+      At = SkipSubBlocks(At + 2);
+    } else if (Code == 0x2C) {
+      At += 10 + TableBytes(Byte(At + 9));
+      At = SkipSubBlocks(At + 1);
+    } else {
+      break;
+    }
+  }
+  return std::nullopt;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // GIF pictures in the model, read from and saved to files or the standard streams.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TGIFImage;
 class TGIFFrame;
@@ -15,3 +17,7 @@ void SaveGif(TGIFImage& Image, const std::string& File);
 // The transparent index the frame's graphic control extension gives, if it
 // gives one: what the file says, whatever colour that entry holds.
 std::optional<int> FileTransparentIndex(const TGIFFrame& Frame);
+
+// The loop count of the stream's looping block (NETSCAPE2.0 or ANIMEXTS1.0),
+// found by walking its blocks; none when it has no such block.
+std::optional<uint16_t> LoopCountOf(const std::vector<uint8_t>& Gif);

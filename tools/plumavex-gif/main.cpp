@@ -1,6 +1,7 @@
 // plumavex-gif: inspect, convert and check GIF files with the engine.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "gif/GIFImg.h"
 #include "tools/plumavex-gif/Command.h"
+#include "tools/plumavex-gif/ToolOptions.h"
 
 namespace {
 
@@ -70,7 +72,11 @@ int main(int argc, char** argv) {
   }
   Tool.footer("\n" + Usage + "\nRun 'plumavex-gif COMMAND --help' for a command's options.");
   try {
-    Tool.parse(argc, argv);
+    std::vector<std::string> Args = WithOptimizeLevels(argc, argv);
+    Args.erase(Args.begin());
+    // The parser takes the arguments last first.
+    std::reverse(Args.begin(), Args.end());
+    Tool.parse(Args);
   } catch (const CLI::CallForHelp&) {
     const TToolCommand* Command = ParsedCommand(Commands);
     std::fputs((Command != nullptr ? Command->App->help() : Tool.help()).c_str(), stdout);

@@ -1,0 +1,353 @@
+#include "imaging/QualityReduction.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "imaging/PixelFormats.h"
+
+namespace {
+
+constexpr int Levels = 64;            // histogram cells per channel
+constexpr int Side = Levels + 1;      // with the zero border of the summed tables
+constexpr int KMeansPasses = 3;
+
+constexpr int Cell(int R, int G, int B) { return (R * Side + G) * Side + B; }
+
+// The summed moments of the histogram: count, channel sums and the sum of
+// squares, each a 3-D prefix sum so any box's total takes eight reads.
+struct TMoments {
+  std::vector<int64_t> W, R, G, B;
+  std::vector<double> Q;
+  TMoments() : W(Side * Side * Side), R(W.size()), G(W.size()), B(W.size()), Q(W.size()) {}
+};
+
+struct TBox {
+  int R0, R1, G0, G1, B0, B1;  // exclusive low, inclusive high, in cell units
+};
+
+template <typename T>
+T Volume(const TBox& C, const std::vector<T>& M) {
+  return M[Cell(C.R1, C.G1, C.B1)] - M[Cell(C.R1, C.G1, C.B0)] - M[Cell(C.R1, C.G0, C.B1)] + M[Cell(C.R1, C.G0, C.B0)] -
+         M[Cell(C.R0, C.G1, C.B1)] + M[Cell(C.R0, C.G1, C.B0)] + M[Cell(C.R0, C.G0, C.B1)] - M[Cell(C.R0, C.G0, C.B0)];
+}
+
+struct TSums {
+  int64_t W = 0, R = 0, G = 0, B = 0;
+};
+
+TSums BoxSums(const TBox& C, const TMoments& M) {
+  return {Volume(C, M.W), Volume(C, M.R), Volume(C, M.G), Volume(C, M.B)};
+}
+
+double Variance(const TBox& C, const TMoments& M) {
+  const TSums S = BoxSums(C, M);
+  if (S.W == 0) return 0;
+  const double Squares = static_cast<double>(S.R) * S.R + static_cast<double>(S.G) * S.G + static_cast<double>(S.B) * S.B;
+  return Volume(C, M.Q) - Squares / static_cast<double>(S.W);
+}
+
+void Accumulate(TMoments& M) {
+  for (int R = 1; R < Side; ++R)
+    for (int G = 1; G < Side; ++G)
+      for (int B = 1; B < Side; ++B) {
+        const int At = Cell(R, G, B);
+        const auto Sum = [&](auto& V) {
+          V[At] += V[Cell(R - 1, G, B)] + V[Cell(R, G - 1, B)] + V[Cell(R, G, B - 1)] - V[Cell(R - 1, G - 1, B)] -
+                   V[Cell(R - 1, G, B - 1)] - V[Cell(R, G - 1, B - 1)] + V[Cell(R - 1, G - 1, B - 1)];
+        };
+        Sum(M.W);
+        Sum(M.R);
+        Sum(M.G);
+        Sum(M.B);
+        Sum(M.Q);
+      }
+}
+
+// The box cut at Axis position P: the lower half (P inclusive).
+TBox LowerPart(TBox C, int Axis, int P) {
+  (Axis == 0 ? C.R1 : Axis == 1 ? C.G1 : C.B1) = P;
+  return C;
+}
+TBox UpperPart(TBox C, int Axis, int P) {
+  (Axis == 0 ? C.R0 : Axis == 1 ? C.G0 : C.B0) = P;
+  return C;
+}
+
+double SplitScore(const TSums& S) {
+  if (S.W == 0) return -1;
+  return (static_cast<double>(S.R) * S.R + static_cast<double>(S.G) * S.G + static_cast<double>(S.B) * S.B) /
+         static_cast<double>(S.W);
+}
+
+// Cuts Box where the two parts' summed squared means grow most; false when
+// it holds a single cell along every axis.
+bool Cut(TBox& Box, TBox& Other, const TMoments& M) {
+  const TSums Whole = BoxSums(Box, M);
+  double Best = -1;
+  int BestAxis = -1;
+  int BestAt = 0;
+  for (int Axis = 0; Axis < 3; ++Axis) {
+    const int Low = Axis == 0 ? Box.R0 : Axis == 1 ? Box.G0 : Box.B0;
+    const int High = Axis == 0 ? Box.R1 : Axis == 1 ? Box.G1 : Box.B1;
+    for (int P = Low + 1; P < High; ++P) {
+      const TSums Lower = BoxSums(LowerPart(Box, Axis, P), M);
+      const TSums Upper{Whole.W - Lower.W, Whole.R - Lower.R, Whole.G - Lower.G, Whole.B - Lower.B};
+      if (Lower.W == 0 || Upper.W == 0) continue;
+      const double Score = SplitScore(Lower) + SplitScore(Upper);
+      if (Score > Best) {
+        Best = Score;
+        BestAxis = Axis;
+        BestAt = P;
+      }
+    }
+  }
+  if (BestAxis < 0) return false;
+  Other = UpperPart(Box, BestAxis, BestAt);
+  Box = LowerPart(Box, BestAxis, BestAt);
+  return true;
+}
+
+struct TColorF {
+  double R, G, B;
+};
+
+// The palette sorted on green, the channel the eye weighs most, so a search
+// can start at the nearest green and stop once green alone is too far.
+class TNearest {
+ public:
+  explicit TNearest(const std::vector<TColorF>& Palette) {
+    for (size_t K = 0; K < Palette.size(); ++K)
+      FEntries.push_back({static_cast<int>(std::lround(Palette[K].R)), static_cast<int>(std::lround(Palette[K].G)),
+                          static_cast<int>(std::lround(Palette[K].B)), static_cast<int>(K)});
+    std::sort(FEntries.begin(), FEntries.end(), [](const TEntry& A, const TEntry& B) { return A.G < B.G; });
+    for (int G = 0; G < 256; ++G)
+      FStart[G] = static_cast<int>(std::lower_bound(FEntries.begin(), FEntries.end(), G,
+                                                    [](const TEntry& E, int V) { return E.G < V; }) -
+                                   FEntries.begin());
+  }
+  int Find(int R, int G, int B) const {
+    const int N = static_cast<int>(FEntries.size());
+    const int Start = FStart[std::clamp(G, 0, 255)];
+    int Best = 0;
+    int BestDistance = 1 << 30;
+    for (int Up = Start, Down = Start - 1; Up < N || Down >= 0;) {
+      if (Up < N) {
+        const TEntry& E = FEntries[Up];
+        const int DG = E.G - G;
+        if (DG * DG >= BestDistance) {
+          Up = N;
+        } else {
+          Consider(E, R, G, B, Best, BestDistance);
+          ++Up;
+        }
+      }
+      if (Down >= 0) {
+        const TEntry& E = FEntries[Down];
+        const int DG = E.G - G;
+        if (DG * DG >= BestDistance) {
+          Down = -1;
+        } else {
+          Consider(E, R, G, B, Best, BestDistance);
+          --Down;
+        }
+      }
+    }
+    return Best;
+  }
+
+ private:
+  struct TEntry {
+    int R, G, B, Index;
+  };
+  static void Consider(const TEntry& E, int R, int G, int B, int& Best, int& BestDistance) {
+    const int D = (E.R - R) * (E.R - R) + (E.G - G) * (E.G - G) + (E.B - B) * (E.B - B);
+    if (D < BestDistance) {
+      BestDistance = D;
+      Best = E.Index;
+    }
+  }
+  std::vector<TEntry> FEntries;
+  std::array<int, 256> FStart{};
+};
+
+struct TCellMean {
+  TColorF Mean;
+  double Weight;
+};
+
+// Moves each colour to the mean of the cells nearest to it.
+void RefineByKMeans(std::vector<TColorF>& Palette, const std::vector<TCellMean>& Cells) {
+  for (int Pass = 0; Pass < KMeansPasses; ++Pass) {
+    const TNearest Nearest(Palette);
+    std::vector<TColorF> Sum(Palette.size(), TColorF{0, 0, 0});
+    std::vector<double> Weight(Palette.size(), 0);
+    for (const TCellMean& Cell : Cells) {
+      const int K = Nearest.Find(static_cast<int>(std::lround(Cell.Mean.R)), static_cast<int>(std::lround(Cell.Mean.G)),
+                                 static_cast<int>(std::lround(Cell.Mean.B)));
+      Sum[K].R += Cell.Mean.R * Cell.Weight;
+      Sum[K].G += Cell.Mean.G * Cell.Weight;
+      Sum[K].B += Cell.Mean.B * Cell.Weight;
+      Weight[K] += Cell.Weight;
+    }
+    for (size_t K = 0; K < Palette.size(); ++K)
+      if (Weight[K] > 0) Palette[K] = {Sum[K].R / Weight[K], Sum[K].G / Weight[K], Sum[K].B / Weight[K]};
+  }
+}
+
+std::vector<TColorF> ChoosePalette(const TMoments& M, int Colors) {
+  std::vector<TBox> Boxes{{0, Levels, 0, Levels, 0, Levels}};
+  std::vector<double> Spread{Variance(Boxes[0], M)};
+  while (static_cast<int>(Boxes.size()) < Colors) {
+    const size_t Next = static_cast<size_t>(std::max_element(Spread.begin(), Spread.end()) - Spread.begin());
+    if (Spread[Next] <= 0) break;
+    TBox Other{};
+    if (!Cut(Boxes[Next], Other, M)) {
+      Spread[Next] = 0;
+      continue;
+    }
+    Boxes.push_back(Other);
+    Spread[Next] = Variance(Boxes[Next], M);
+    Spread.push_back(Variance(Other, M));
+  }
+  std::vector<TColorF> Palette;
+  for (const TBox& Box : Boxes) {
+    const TSums S = BoxSums(Box, M);
+    if (S.W == 0) continue;
+    const double W = static_cast<double>(S.W);
+    Palette.push_back({static_cast<double>(S.R) / W, static_cast<double>(S.G) / W, static_cast<double>(S.B) / W});
+  }
+  return Palette;
+}
+
+// The picture's colours when there are no more than Colors of them.
+std::vector<TColorF> ExactColors(int32_t Width, int32_t Height, const uint8_t* Buffer, size_t SourceRow, int Colors) {
+  std::vector<uint32_t> Seen;
+  constexpr size_t Slots = 1024;
+  std::vector<uint32_t> Table(Slots, 0xFFFFFFFF);
+  for (int32_t Y = 0; Y < Height; ++Y) {
+    const uint8_t* Row = Buffer + static_cast<size_t>(Y) * SourceRow;
+    for (int32_t X = 0; X < Width; ++X) {
+      const uint32_t Key = static_cast<uint32_t>(Row[X * 3]) | static_cast<uint32_t>(Row[X * 3 + 1]) << 8 |
+                           static_cast<uint32_t>(Row[X * 3 + 2]) << 16;
+      size_t Slot = (Key * 2654435761u) >> 22;
+      while (Table[Slot] != 0xFFFFFFFF && Table[Slot] != Key) Slot = (Slot + 1) & (Slots - 1);
+      if (Table[Slot] == Key) continue;
+      if (static_cast<int>(Seen.size()) == Colors) return {};
+      Table[Slot] = Key;
+      Seen.push_back(Key);
+    }
+  }
+  std::vector<TColorF> Palette;
+  for (uint32_t Key : Seen)
+    Palette.push_back({static_cast<double>(Key >> 16 & 0xFF), static_cast<double>(Key >> 8 & 0xFF), static_cast<double>(Key & 0xFF)});
+  return Palette;
+}
+
+// Wu's cuts of the picture's histogram, refined by k-means.
+std::vector<TColorF> ChoosePaletteOf(int32_t Width, int32_t Height, const uint8_t* Buffer, size_t SourceRow, int Colors) {
+  TMoments M;
+  for (int32_t Y = 0; Y < Height; ++Y) {
+    const uint8_t* Row = Buffer + static_cast<size_t>(Y) * SourceRow;
+    for (int32_t X = 0; X < Width; ++X) {
+      const int B = Row[X * 3], G = Row[X * 3 + 1], R = Row[X * 3 + 2];
+      const int At = Cell(R / 4 + 1, G / 4 + 1, B / 4 + 1);
+      ++M.W[At];
+      M.R[At] += R;
+      M.G[At] += G;
+      M.B[At] += B;
+      M.Q[At] += R * R + G * G + B * B;
+    }
+  }
+  std::vector<TCellMean> Cells;
+  for (size_t At = 0; At < M.W.size(); ++At)
+    if (M.W[At] > 0) {
+      const double W = static_cast<double>(M.W[At]);
+      Cells.push_back({{static_cast<double>(M.R[At]) / W, static_cast<double>(M.G[At]) / W, static_cast<double>(M.B[At]) / W}, W});
+    }
+  Accumulate(M);
+  std::vector<TColorF> Palette = ChoosePalette(M, Colors);
+  if (Palette.empty()) Palette.push_back({0, 0, 0});
+  RefineByKMeans(Palette, Cells);
+  return Palette;
+
+}
+
+// Every pixel as its nearest entry of Palette (rounded to whole levels), or
+// dithered; fills ColorTable and returns the number of entries.
+int MapToPalette(int32_t Width, int32_t Height, uint8_t* Buffer, size_t SourceRow, size_t TargetRow,
+                 std::vector<TColorF> Palette, RGBQUAD* ColorTable, bool Dither) {
+  std::memset(ColorTable, 0, sizeof(RGBQUAD) * 256);
+  std::vector<std::array<int, 3>> Entries;
+  for (size_t K = 0; K < Palette.size(); ++K) {
+    const int R = std::clamp(static_cast<int>(std::lround(Palette[K].R)), 0, 255);
+    const int G = std::clamp(static_cast<int>(std::lround(Palette[K].G)), 0, 255);
+    const int B = std::clamp(static_cast<int>(std::lround(Palette[K].B)), 0, 255);
+    ColorTable[K] = RGBQUAD{static_cast<uint8_t>(B), static_cast<uint8_t>(G), static_cast<uint8_t>(R), 0};
+    Entries.push_back({R, G, B});
+    Palette[K] = {static_cast<double>(R), static_cast<double>(G), static_cast<double>(B)};
+  }
+  const TNearest Nearest(Palette);
+
+  if (!Dither) {
+    // Photographs repeat colours along a row; a small cache of exact colours
+    // saves most searches.
+    constexpr size_t CacheSize = 1 << 16;
+    std::vector<uint32_t> CacheKey(CacheSize, 0xFFFFFFFF);
+    std::vector<uint8_t> CacheIndex(CacheSize);
+    for (int32_t Y = 0; Y < Height; ++Y) {
+      const uint8_t* Row = Buffer + static_cast<size_t>(Y) * SourceRow;
+      uint8_t* Out = Buffer + static_cast<size_t>(Y) * TargetRow;
+      for (int32_t X = 0; X < Width; ++X) {
+        const uint32_t Key = static_cast<uint32_t>(Row[X * 3]) | static_cast<uint32_t>(Row[X * 3 + 1]) << 8 |
+                             static_cast<uint32_t>(Row[X * 3 + 2]) << 16;
+        const size_t Slot = (Key * 2654435761u) >> 16 & (CacheSize - 1);
+        if (CacheKey[Slot] != Key) {
+          CacheKey[Slot] = Key;
+          CacheIndex[Slot] = static_cast<uint8_t>(Nearest.Find(Row[X * 3 + 2], Row[X * 3 + 1], Row[X * 3]));
+        }
+        Out[X] = CacheIndex[Slot];
+      }
+    }
+    return static_cast<int>(Palette.size());
+  }
+
+  // Floyd-Steinberg: 7/16 ahead, 3/16, 5/16 and 1/16 on the next row, in
+  // sixteenths kept per channel for this row and the next.
+  std::vector<int> ThisError((static_cast<size_t>(Width) + 2) * 3, 0), NextError(ThisError.size(), 0);
+  for (int32_t Y = 0; Y < Height; ++Y) {
+    const uint8_t* Row = Buffer + static_cast<size_t>(Y) * SourceRow;
+    uint8_t* Out = Buffer + static_cast<size_t>(Y) * TargetRow;
+    std::fill(NextError.begin(), NextError.end(), 0);
+    for (int32_t X = 0; X < Width; ++X) {
+      int Want[3];
+      for (int C = 0; C < 3; ++C)
+        Want[C] = std::clamp(Row[X * 3 + 2 - C] + ThisError[(static_cast<size_t>(X) + 1) * 3 + C] / 16, 0, 255);
+      const int K = Nearest.Find(Want[0], Want[1], Want[2]);
+      Out[X] = static_cast<uint8_t>(K);
+      for (int C = 0; C < 3; ++C) {
+        const int Error = Want[C] - Entries[K][C];
+        const size_t At = (static_cast<size_t>(X) + 1) * 3 + C;
+        ThisError[At + 3] += Error * 7;
+        NextError[At - 3] += Error * 3;
+        NextError[At] += Error * 5;
+        NextError[At + 3] += Error;
+      }
+    }
+    std::swap(ThisError, NextError);
+  }
+  return static_cast<int>(Palette.size());
+}
+
+}  // namespace
+
+int ReduceByQuality(int32_t Width, int32_t Height, uint8_t* Buffer, RGBQUAD* ColorTable, int Colors, bool Dither) {
+  const size_t SourceRow = DIBRowBytes(static_cast<uint32_t>(Width) * 24);
+  const size_t TargetRow = DIBRowBytes(static_cast<uint32_t>(Width) * 8);
+  Colors = std::clamp(Colors, 1, 256);
+  std::vector<TColorF> Palette = ExactColors(Width, Height, Buffer, SourceRow, Colors);
+  if (Palette.empty()) Palette = ChoosePaletteOf(Width, Height, Buffer, SourceRow, Colors);
+  return MapToPalette(Width, Height, Buffer, SourceRow, TargetRow, Palette, ColorTable, Dither);
+}

@@ -1,0 +1,102 @@
+#include "tools/plumavex-gif/IndexedPicture.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "imaging/PixelFormats.h"
+#include "imaging/QualityReduction.h"
+#include "platform/classes/Bitmap.h"
+#include "platform/classes/BitmapFile.h"
+
+// The indices and table of a 1, 4 or 8-bit BMP file image.
+TAnimFrame FrameFromIndexedDib(const std::vector<uint8_t>& Dib) {
+  size_t Consumed = 0;
+  const TBitmapFileView View = ReadBitmapFile(Dib, Consumed);
+  if (View.BitsPixel > 8) throw std::logic_error("an indexed picture was expected");
+  TAnimFrame Frame;
+  Frame.Width = static_cast<uint16_t>(View.Width);
+  Frame.Height = static_cast<uint16_t>(View.Height);
+  Frame.Indices.resize(static_cast<size_t>(View.Width) * static_cast<size_t>(View.Height));
+  const int Bits = View.BitsPixel;
+  const int PerByte = 8 / Bits;
+  const uint8_t Mask = static_cast<uint8_t>((1u << Bits) - 1);
+  int Highest = 0;
+  for (int32_t Y = 0; Y < View.Height; ++Y) {
+    const uint8_t* Row = View.Row(Y);
+    uint8_t* Out = Frame.Indices.data() + static_cast<size_t>(Y) * static_cast<size_t>(View.Width);
+    for (int32_t X = 0; X < View.Width; ++X) {
+      const int Shift = 8 - Bits * (X % PerByte + 1);
+      Out[X] = static_cast<uint8_t>(Row[X / PerByte] >> Shift & Mask);
+      Highest = std::max<int>(Highest, Out[X]);
+    }
+  }
+  // The table up to the last index a pixel uses: its natural size in a GIF.
+  const size_t Entries = static_cast<size_t>(Highest) + 1;
+  for (size_t K = 0; K < std::min(Entries, View.Colors.size()); ++K)
+    Frame.Colors.push_back({View.Colors[K].rgbRed, View.Colors[K].rgbGreen, View.Colors[K].rgbBlue});
+  return Frame;
+}
+
+namespace {
+
+// The quality method with dithering works on the 24-bit capture itself.
+TAnimFrame ReduceByQualityMethod(TBitmap& Bitmap, bool Dither) {
+  const std::unique_ptr<TMemoryStream> Captured = BitmapToDIBStream(Bitmap, bd24Bit, rmQuality);
+  size_t Consumed = 0;
+  std::vector<uint8_t> Bytes = Captured->Bytes();
+  const TBitmapFileView View = ReadBitmapFile(Bytes, Consumed);
+  if (View.BitsPixel != 24) throw std::logic_error("a 24-bit capture was expected");
+  const size_t Width = static_cast<size_t>(View.Width);
+  const size_t Height = static_cast<size_t>(View.Height);
+  // The bottom-first rows of the capture, reduced in place.
+  const size_t SourceRow = DIBRowBytes(static_cast<uint32_t>(Width) * 24);
+  std::vector<uint8_t> Rows(SourceRow * Height);
+  for (size_t Y = 0; Y < Height; ++Y)
+    std::copy_n(View.Row(static_cast<int32_t>(Height - 1 - Y)), Width * 3, Rows.data() + Y * SourceRow);
+  RGBQUAD Table[256];
+  const int Colors = ReduceByQuality(View.Width, View.Height, Rows.data(), Table, 256, Dither);
+  TAnimFrame Frame;
+  Frame.Width = static_cast<uint16_t>(Width);
+  Frame.Height = static_cast<uint16_t>(Height);
+  Frame.Indices.resize(Width * Height);
+  const size_t TargetRow = DIBRowBytes(static_cast<uint32_t>(Width) * 8);
+  for (size_t Y = 0; Y < Height; ++Y)
+    std::copy_n(Rows.data() + (Height - 1 - Y) * TargetRow, Width, Frame.Indices.data() + Y * Width);
+  for (int K = 0; K < Colors; ++K) Frame.Colors.push_back({Table[K].rgbRed, Table[K].rgbGreen, Table[K].rgbBlue});
+  return Frame;
+}
+
+int Distance(const TRgb& A, const TRgb& B) {
+  return (A.R - B.R) * (A.R - B.R) + (A.G - B.G) * (A.G - B.G) + (A.B - B.B) * (A.B - B.B);
+}
+
+}  // namespace
+
+TAnimFrame ReduceBitmap(TBitmap& Bitmap, TReductionMethod Method, bool Dither) {
+  if (Method == rmQuality) return ReduceByQualityMethod(Bitmap, Dither);
+  const std::unique_ptr<TMemoryStream> Reduced = BitmapToDIBStream(Bitmap, bd8Bit, Method);
+  TAnimFrame Frame = FrameFromIndexedDib(Reduced->Bytes());
+  // The methods fill a 256-entry table; the entries past the last used one go.
+  uint8_t Highest = 0;
+  for (uint8_t Index : Frame.Indices) Highest = std::max(Highest, Index);
+  Frame.Colors.resize(std::min<size_t>(Frame.Colors.size(), Highest + 1u));
+  return Frame;
+}
+
+int FreeIndex(TAnimFrame& Frame) {
+  std::vector<size_t> Uses(256, 0);
+  for (uint8_t Index : Frame.Indices) ++Uses[Index];
+  for (size_t K = 0; K < 256; ++K)
+    if (Uses[K] == 0) {
+      if (Frame.Colors.size() <= K) Frame.Colors.resize(K + 1);
+      return static_cast<int>(K);
+    }
+  const size_t Least = static_cast<size_t>(std::min_element(Uses.begin(), Uses.end()) - Uses.begin());
+  size_t Nearest = Least == 0 ? 1 : 0;
+  for (size_t K = 0; K < Frame.Colors.size(); ++K)
+    if (K != Least && Distance(Frame.Colors[K], Frame.Colors[Least]) < Distance(Frame.Colors[Nearest], Frame.Colors[Least]))
+      Nearest = K;
+  for (uint8_t& Index : Frame.Indices)
+    if (Index == Least) Index = static_cast<uint8_t>(Nearest);
+  return static_cast<int>(Least);
+}

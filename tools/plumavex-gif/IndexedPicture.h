@@ -1,0 +1,20 @@
+#pragma once
+// Pictures as a GIF frame holds them: indices into a table of at most 256
+// colours, from indexed BMP file images or by reducing a bitmap's colours.
+#include <vector>
+
+#include "imaging/ColorReduction.h"
+#include "tools/plumavex-gif/Animation.h"
+
+class TBitmap;
+
+// The indices and table of a 1, 4 or 8-bit BMP file image.
+TAnimFrame FrameFromIndexedDib(const std::vector<uint8_t>& Dib);
+
+// The bitmap's colours reduced to at most 256 by Method (dithered when
+// asked, for the quality method), whatever its depth.
+TAnimFrame ReduceBitmap(TBitmap& Bitmap, TReductionMethod Method, bool Dither);
+
+// An index no pixel uses, for transparency; when all 256 are taken, the
+// least used colour gives its pixels to its nearest neighbour first.
+int FreeIndex(TAnimFrame& Frame);

@@ -1,0 +1,25 @@
+#pragma once
+// GIF's LZW compression of one frame's indices at any minimum code size,
+// for the tool's writer (the engine's own encoder serves the model's save
+// and knows only code sizes 2, 4 and 8).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct TLzwInput {
+  const uint8_t* Indices = nullptr;  // in the order they are stored (interlaced or not)
+  size_t Count = 0;
+  int MinCodeSize = 2;               // 2 to 8
+  // Where Free[i] is set, pixel i may be stored as Alternative instead of its
+  // own index (an unchanged pixel may be transparent): the encoder takes
+  // whichever continues the string it is matching.
+  const uint8_t* Free = nullptr;
+  uint8_t Alternative = 0;
+  // Which value a free pixel takes when both continue the string, and which
+  // it starts a new string with.
+  bool PreferAlternative = true;
+  bool StartWithAlternative = true;
+};
+
+// The minimum code size byte, the data sub-blocks and the terminator.
+std::vector<uint8_t> LzwCompress(const TLzwInput& Input);
