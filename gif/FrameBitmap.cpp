@@ -45,14 +45,22 @@ TBitmap* TGIFFrame::GetBitmap() {
   return FBitmap.get();
 }
 
+// A frame not decoded yet has the size its image descriptor gives: asking
+// for it decodes nothing, so a picture of many frames is laid out and its
+// first frame shown without the others being decoded. A descriptor without
+// area gives an empty bitmap, of size 0 both ways.
+bool TGIFFrame::SizedByDescriptor() const {
+  return (!FBitmap || FBitmap->Empty()) && FItem->ImageData && FItem->Width > 0 && FItem->Height > 0;
+}
+
 uint16_t TGIFFrame::Width() {
-  if (!FBitmap && !FItem->ImageData) return 0;
-  return static_cast<uint16_t>(GetBitmap()->Width());
+  if (SizedByDescriptor()) return FItem->Width;
+  return FBitmap ? static_cast<uint16_t>(FBitmap->Width()) : 0;
 }
 
 uint16_t TGIFFrame::Height() {
-  if (!FBitmap && !FItem->ImageData) return 0;
-  return static_cast<uint16_t>(GetBitmap()->Height());
+  if (SizedByDescriptor()) return FItem->Height;
+  return FBitmap ? static_cast<uint16_t>(FBitmap->Height()) : 0;
 }
 
 bool TGIFFrame::MasksByIndex() {

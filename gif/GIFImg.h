@@ -230,7 +230,8 @@ class TGIFFrame : public TPersistent {
   void NewBitmap();
   // The decoded picture, decoding it on first use; never null.
   TBitmap* GetBitmap();
-  // 0 without bitmap and image data; otherwise the size of GetBitmap.
+  // The size of the decoded bitmap; before decoding, the image descriptor's
+  // size (0 by 0 when it has no area, and without image data). Decodes nothing.
   uint16_t Width();
   uint16_t Height();
   // Stretches the bitmap to ARect, leaving out its transparent pixels when
@@ -299,6 +300,7 @@ class TGIFFrame : public TPersistent {
   void AssignFromGraphic(TGraphic& Source);
   TImageDescriptor ReadImageData(TGifByteReader& Reader, TMemoryStream& Dest);
   void ApplyGraphicControlExtensions();
+  bool SizedByDescriptor() const;
   void CopyApplicationExtensions(const TGIFFrame& Source);
   // Decodes the item straight into Bitmap's rows (gif/FrameDecoding.cpp).
   void DecodeIntoBitmap(TBitmap& Bitmap);

@@ -51,13 +51,32 @@ void TCfgFrm::FormCreate(TObject*) { LoadSettings(); }
 void TCfgFrm::FormActivate(TObject*) { LoadSettings(); }
 
 void TCfgFrm::Edit1Change(TObject*) {
-  if (FileExtensionKey(Edit1->Text()) == GifExtensionKey) GifBox->Image()->LoadFromFile(Edit1->Text());
+  if (FileExtensionKey(Edit1->Text()) == GifExtensionKey) {
+    FLoadedGif.clear();
+    std::error_code failure;
+    const auto time = std::filesystem::last_write_time(Edit1->Text(), failure);
+    const auto size = std::filesystem::file_size(Edit1->Text(), failure);
+    GifBox->Image()->LoadFromFile(Edit1->Text());
+    if (!failure) {
+      FLoadedGif = Edit1->Text();
+      FLoadedGifSize = size;
+      FLoadedGifTime = time;
+    }
+  }
   GifBox->SetAnimate(true);
   GifBox->SetCenter(true);
   // Signed division truncating toward zero, so a larger picture overlaps the shape.
   const int left = Shape1->Width() / 2 + Shape1->Left() - GifBox->Width() / 2;
   const int top = Shape1->Height() / 2 + Shape1->Top() - GifBox->Height() / 2;
   GifBox->SetBounds(left, top, GifBox->Width(), GifBox->Height());
+}
+
+bool TCfgFrm::HoldsGifFile(const std::string& FileName) const {
+  if (FLoadedGif.empty() || FileName != FLoadedGif) return false;
+  std::error_code failure;
+  const auto time = std::filesystem::last_write_time(FileName, failure);
+  const auto size = std::filesystem::file_size(FileName, failure);
+  return !failure && time == FLoadedGifTime && size == FLoadedGifSize;
 }
 
 void TCfgFrm::Button1Click(TObject*) { ScrnFrm->Show(); }

@@ -2,6 +2,10 @@
 // TCfgFrm: the configuration dialog. The user names the GIF file the saver
 // plays, previews it, tries the saver out and saves the choice. In saver mode
 // it is created but never shown: it only holds the stored name in Edit1.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
 #include "platform/controls/Form.h"
 
 class TBevel;
@@ -31,6 +35,11 @@ class TCfgFrm : public TForm {
   void LoadSettings();
   void SaveSettings();
 
+  // Whether GifBox holds FileName as it stands on disk now, read whole by the
+  // last change of Edit1: the saver screen then takes the picture from it
+  // instead of reading the file a second time.
+  bool HoldsGifFile(const std::string& FileName) const;
+
   TTabbedNotebook* TabbedNotebook1 = nullptr;
   TShape* Shape1 = nullptr;
   TGIFAnimator* GifBox = nullptr;
@@ -49,6 +58,11 @@ class TCfgFrm : public TForm {
   T* Find(const char* Name);
 
   std::string FReportedSettingsFailure;
+  // The file GifBox was read from, and its size and time then; empty when
+  // GifBox holds no picture read whole from a file.
+  std::string FLoadedGif;
+  std::uintmax_t FLoadedGifSize = 0;
+  std::filesystem::file_time_type FLoadedGifTime{};
 };
 
 extern TCfgFrm* CfgFrm;

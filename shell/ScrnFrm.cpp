@@ -42,7 +42,12 @@ void TScrnFrm::FormShow(TObject*) {
 
   const std::string name = CfgFrm->Edit1->Text();
   if (!IsLoadableGifName(name)) return;
-  GifScr->Image()->LoadFromFile(name);
+  // The dialog has read the same file already: the copy shares its frames'
+  // stored data, so start-up reads and holds the file once.
+  if (CfgFrm->HoldsGifFile(name))
+    GifScr->SetImage(CfgFrm->GifBox->Image());
+  else
+    GifScr->Image()->LoadFromFile(name);
   GifScr->SetAnimate(true);
   CenterGifScr();
 }

@@ -224,6 +224,24 @@ TEST(FrameComposer, ReusesTheScreenForTheSameFrameAndStepsToTheNext) {
   EXPECT_EQ(Composer.LastStep(), TFrameComposer::cpFresh);  // beyond the last frame
 }
 
+// A frame is decoded when it is drawn, not before: the first frame shows
+// however many frames follow it, and a broken one later on fails only there.
+TEST(FrameComposer, DecodesOnlyTheFramesItDraws) {
+  TTestFrame Broken = SolidFrame(0, 0, 4, 4, Blue, 1);
+  Broken.CodeBytes = {12, 1, 0x00, 0};  // minimum code size out of range
+  auto Image = MakeImage(BuildGif(4, 4, Palette,
+                                  {SolidFrame(0, 0, 4, 4, Red, 1), SolidFrame(1, 1, 2, 2, Green, 1), Broken}));
+  TFrameComposer Composer;
+  TColor T = NoColor;
+  Composer.Compose(*Image, 0, 1, T);
+  EXPECT_EQ(Image->KeptDecodedPixels(), 16u);
+  EXPECT_EQ(Image->Frames(1)->Bitmap(), nullptr);
+  Composer.Compose(*Image, 1, 1, T);
+  EXPECT_EQ(Image->KeptDecodedPixels(), 16u + 4u);
+  EXPECT_EQ(Image->Frames(2)->Bitmap(), nullptr);
+  EXPECT_ANY_THROW(Composer.Compose(*Image, 2, 1, T));
+}
+
 }  // namespace
 
 namespace {

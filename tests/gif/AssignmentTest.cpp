@@ -114,9 +114,12 @@ TEST(Assignment, FrameCopiesTheBitmapAndTheComment) {
   EXPECT_EQ(Target.Frames(1)->Bitmap()->Width(), 2);
   ASSERT_NE(Target.Frames(1)->FindComment(false), nullptr);
   EXPECT_EQ(Target.Frames(1)->FindComment(false)->Strings(0), "hello");
-  // A source without a bitmap leaves the copy to decode from the shared item.
+  // A source without a bitmap leaves the copy to decode from the shared item
+  // when it is drawn; the screen size update reads the descriptor's size.
   Target.Frames(2)->Assign(Source.Frames(1));
-  EXPECT_NE(Target.Frames(2)->Bitmap(), nullptr);  // decoded by the screen size update
+  EXPECT_EQ(Target.Frames(2)->Bitmap(), nullptr);
+  EXPECT_EQ(Target.Frames(2)->Width(), Source.Frames(1)->Item()->Width);
+  EXPECT_EQ(Target.Frames(2)->GetBitmap()->Width(), Source.Frames(1)->Item()->Width);
 }
 
 TEST(Assignment, ImageFromAFrameTakesItsOwnersTables) {

@@ -67,7 +67,7 @@ TEST(DecodeBound, FramePassingTheBoundIsRefusedWhereverItsBitmapWouldBeMade) {
        false);
   TGIFFrame& Frame = *Image.Frames(0);
   EXPECT_EQ(FailureOf([&] { Frame.GetBitmap(); }), "GIF image is too large to decode");
-  EXPECT_EQ(FailureOf([&] { Frame.Width(); }), "GIF image is too large to decode");
+  EXPECT_EQ(Frame.Width(), 23000) << "the size is the descriptor's, nothing is decoded for it";
   TMemoryStream Stream;
   Stream.WriteBuffer("keep", 4);
   EXPECT_EQ(FailureOf([&] { Frame.DecodeToDIBStream(Stream); }), "GIF image is too large to decode");

@@ -63,6 +63,29 @@ TEST(FrameBitmap, DecodesOnceAndKeepsTheBitmap) {
   EXPECT_EQ(Decodes, 1);
 }
 
+// Laying a picture out (sizes, a copy's screen size) decodes nothing, so
+// start-up costs the first frame whatever the frame count.
+TEST(FrameBitmap, SizesComeFromTheDescriptorsWithoutDecoding) {
+  TGIFImage Image;
+  Load(Image, TwoFrameGif(), false);
+  int Decodes = 0;
+  const auto Count = [&](TObject*, TCodecStage Stage, uint8_t, bool, const TRect&, const std::string&) {
+    if (Stage == stBegin) ++Decodes;
+  };
+  Image.SetOnProgress(Count);
+  for (int I = 0; I < Image.Count(); ++I) {
+    EXPECT_EQ(Image.Frames(I)->Width(), 2);
+    EXPECT_EQ(Image.Frames(I)->Height(), 1);
+  }
+  TGIFImage Copy;
+  Copy.SetOnProgress(Count);
+  Copy.Assign(&Image);
+  Copy.Frames(1)->Assign(Image.Frames(0));
+  EXPECT_EQ(Copy.ScreenWidth(), 2);
+  EXPECT_EQ(Decodes, 0);
+  EXPECT_EQ(Image.KeptDecodedPixels() + Copy.KeptDecodedPixels(), 0u);
+}
+
 TEST(FrameBitmap, FrameWithoutDataHasNoSizeAndAnEmptyBitmap) {
   TGIFFrame Frame(nullptr);
   EXPECT_EQ(Frame.Width(), 0);
@@ -166,9 +189,10 @@ TEST(FrameBitmap, FailedDecodeLeavesAnEmptyBitmapAndTriesAgain) {
   EXPECT_THROW(Image.Frames(1)->GetBitmap(), EInvalidGraphicOperation);
   ASSERT_NE(Image.Frames(1)->Bitmap(), nullptr);
   EXPECT_TRUE(Image.Frames(1)->Bitmap()->Empty());
-  EXPECT_THROW(Image.Frames(1)->Width(), EInvalidGraphicOperation);
+  EXPECT_EQ(Image.Frames(1)->Width(), 2) << "the descriptor's size, the decode is not tried for it";
+  EXPECT_THROW(Image.Frames(1)->GetBitmap(), EInvalidGraphicOperation);
   Image.Frames(1)->Item()->ImageData->Memory()[0] = 2;
-  EXPECT_EQ(Image.Frames(1)->Width(), 2);
+  EXPECT_EQ(Image.Frames(1)->GetBitmap()->Width(), 2);
 }
 
 TEST(FrameBitmap, CancellingFromTheProgressHandlerIsSilent) {
