@@ -7,8 +7,8 @@ set(PLUMAVEX_LAYERS
   "raster graphics:pv_gdi,pv_freetype"
   "class library:pv_classes"
   "codec and pixels:pv_lzw,pv_imaging"
-  "window system:pv_user,pv_headless,pv_x11"
   "GIF:pv_gif"
+  "window system:pv_user,pv_headless,pv_x11"
   "controls and forms:pv_controls,pv_pack"
   "animator:pv_animator"
   "shell:pv_shell")
