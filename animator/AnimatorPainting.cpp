@@ -126,6 +126,11 @@ void TGIFAnimator::DrawComposedFrame(TCanvas& Target, TBitmap& Composed) {
   const TRect R = DestinationRect(Composed.Width(), Composed.Height());
   TBitmap* Uncovered = FComposer->Uncovered();
   if (Uncovered == nullptr || !FTransparent) {
+    // As the masked draw does: a scaled-down picture keeps the pixels it
+    // samples. The buffer's own mode would AND the dropped ones into them,
+    // turning a photograph dark and reading every source pixel.
+    if (!Composed.Monochrome() && (R.Width() != Composed.Width() || R.Height() != Composed.Height()))
+      SetStretchBltMode(Target.Handle(), COLORONCOLOR);
     Target.StretchDraw(R, &Composed);
   } else {
     DrawBitmapThroughMask(Target, R.Left, R.Top, R.Width(), R.Height(), Composed, 0, 0, Composed.Width(),

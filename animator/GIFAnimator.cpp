@@ -43,8 +43,16 @@ TGIFAnimator::~TGIFAnimator() {
 void TGIFAnimator::SetAnimate(bool Value) {
   if (Value == FAnimate) return;
   if (Value) {
-    FTimer->SetOnTimer([this](TObject*) { TimerTick(); });
-    FTimer->SetEnabled(true);
+    // A timer that could not be had is let go of again, so a later try asks
+    // for one afresh instead of finding it enabled with nothing behind it.
+    try {
+      FTimer->SetOnTimer([this](TObject*) { TimerTick(); });
+      FTimer->SetEnabled(true);
+    } catch (...) {
+      FTimer->SetOnTimer(nullptr);
+      FTimer->SetEnabled(false);
+      throw;
+    }
     FAnimate = FTimer->Enabled();
     DoStart();
   } else {

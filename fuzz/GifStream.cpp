@@ -8,10 +8,14 @@
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
 
-// A few million pixels reach every path of the decoder; a tighter bound
+namespace {
+constexpr int MostFrames = 8;
+}
+
+// Frames of 65536 pixels reach every path of the decoder; a tighter bound
 // than the default keeps each run short.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetGIFPixelBound(1u << 22);
+  SetGIFPixelBound(1u << 16);
   return 0;
 }
 
@@ -24,7 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Image.LoadFromStream(Stream);
   } catch (const Exception&) {
   }
-  for (int Index = 0; Index < Image.Count(); ++Index) {
+  // A few frames reach every path; decoding all of a 400-frame seed would
+  // spend the run on one input.
+  const int Frames = Image.Count() < MostFrames ? Image.Count() : MostFrames;
+  for (int Index = 0; Index < Frames; ++Index) {
     try {
       TMemoryStream DIB;
       Image.Frames(Index)->DecodeToDIBStream(DIB);

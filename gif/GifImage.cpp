@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <typeinfo>
 
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
@@ -77,10 +78,11 @@ void TGIFImage::CodecProgress(TCodecStage Stage, uint8_t PercentDone, const std:
   Progress(this, Stage, PercentDone, false, TRect{0, 0, 0, 0}, Msg);
 }
 
-// Without a handler there is nobody to tell: the codec then gets no callback
-// at all and skips its per-code reports.
+// A plain picture without a handler has nobody to tell: the codec then gets
+// no callback at all and skips its per-code reports. A derived class may
+// override Progress, so it is always told.
 TCodecProgress TGIFImage::CodecProgressHandler() {
-  if (!FOnProgress) return {};
+  if (!FOnProgress && typeid(*this) == typeid(TGIFImage)) return {};
   return [this](TCodecStage Stage, uint8_t PercentDone, const std::string& Msg) {
     CodecProgress(Stage, PercentDone, Msg);
   };

@@ -6,6 +6,7 @@
 #include "gif/NoColor.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiGuards.h"
 
 namespace {
 
@@ -13,64 +14,15 @@ namespace {
   throw EOutOfResources(std::string("Cannot create the ") + What + " for masked drawing");
 }
 
-// A memory context of our own, deleted with its guard.
-class TMemoryDC {
- public:
-  explicit TMemoryDC(HDC Reference) : FDC(CreateCompatibleDC(Reference)) {
-    if (FDC == nullptr) CannotMake("memory device context");
-  }
-  ~TMemoryDC() { DeleteDC(FDC); }
-  TMemoryDC(const TMemoryDC&) = delete;
-  TMemoryDC& operator=(const TMemoryDC&) = delete;
-  HDC Get() const { return FDC; }
+// Masked drawing has no way around a missing context or bitmap.
+HDC Made(const TMemoryDC& DC) {
+  if (DC.Get() == nullptr) CannotMake("memory device context");
+  return DC.Get();
+}
 
- private:
-  HDC FDC;
-};
-
-// A bitmap selected into a context for the guard's life: on the way out the
-// context gets its previous bitmap back and ours is deleted.
-class TSelectedBitmap {
- public:
-  TSelectedBitmap(HDC DC, HBITMAP Bitmap) : FDC(DC), FBitmap(Bitmap) {
-    if (FBitmap == nullptr) CannotMake("bitmap");
-    FPrevious = SelectObject(FDC, FBitmap);
-  }
-  ~TSelectedBitmap() {
-    if (FPrevious != nullptr) SelectObject(FDC, FPrevious);
-    DeleteObject(FBitmap);
-  }
-  TSelectedBitmap(const TSelectedBitmap&) = delete;
-  TSelectedBitmap& operator=(const TSelectedBitmap&) = delete;
-
- private:
-  HDC FDC;
-  HBITMAP FBitmap;
-  HGDIOBJ FPrevious = nullptr;
-};
-
-// A palette selected and realised for the guard's life.
-class TSelectedPalette {
- public:
-  TSelectedPalette(HDC DC, HPALETTE Palette, bool Background, bool RestoreAsBackground)
-      : FDC(DC), FRestoreAsBackground(RestoreAsBackground) {
-    if (Palette == nullptr) return;
-    FPrevious = SelectPalette(FDC, Palette, Background);
-    RealizePalette(FDC);
-    FSelected = true;
-  }
-  ~TSelectedPalette() {
-    if (FSelected) SelectPalette(FDC, FPrevious, FRestoreAsBackground);
-  }
-  TSelectedPalette(const TSelectedPalette&) = delete;
-  TSelectedPalette& operator=(const TSelectedPalette&) = delete;
-
- private:
-  HDC FDC;
-  bool FRestoreAsBackground;
-  HPALETTE FPrevious = nullptr;
-  bool FSelected = false;
-};
+void Made(const TSelectedBitmap& Bitmap) {
+  if (Bitmap.Get() == nullptr) CannotMake("bitmap");
+}
 
 // The bitmap's canvas stays silent while it serves as a source.
 class TDetachedChangeEvent {
@@ -148,9 +100,10 @@ std::unique_ptr<TBitmap> BlankMask(int Width, int Height) {
 void MakeColorMaskIn(HDC MaskDC, HDC Reference, HDC Source, int SrcX, int SrcY, int SrcW, int SrcH,
                      HPALETTE Palette, COLORREF TransparentRGB) {
   TMemoryDC CopyDC(Reference);
-  TSelectedBitmap Copy(CopyDC.Get(), CreateCompatibleBitmap(Reference, SrcW, SrcH));
-  TSelectedPalette CopyPalette(CopyDC.Get(), Palette, false, false);
-  TSelectedPalette MaskPalette(MaskDC, Palette, false, false);
+  TSelectedBitmap Copy(Made(CopyDC), CreateCompatibleBitmap(Reference, SrcW, SrcH));
+  Made(Copy);
+  TPaletteSelection CopyPalette(CopyDC.Get(), Palette, false);
+  TPaletteSelection MaskPalette(MaskDC, Palette, false);
   const int MapMode = GetMapMode(Reference);
   SetMapMode(Source, MapMode);
   SetMapMode(CopyDC.Get(), MapMode);
@@ -226,7 +179,8 @@ void MaskedStretchBlt(HDC Dest, int DstX, int DstY, int DstW, int DstH, HDC Sour
                       int SrcW, int SrcH, HPALETTE Palette, COLORREF TransparentRGB) {
   if (DstW <= 0 || DstH <= 0 || SrcW <= 0 || SrcH <= 0) return;
   TMemoryDC MaskDC(Dest);
-  TSelectedBitmap Mask(MaskDC.Get(), CreateBitmap(SrcW, SrcH, 1, 1, nullptr));
+  TSelectedBitmap Mask(Made(MaskDC), CreateBitmap(SrcW, SrcH, 1, 1, nullptr));
+  Made(Mask);
   MakeColorMaskIn(MaskDC.Get(), Dest, Source, SrcX, SrcY, SrcW, SrcH, Palette, TransparentRGB);
   StretchBltThroughMask(Dest, DstX, DstY, DstW, DstH, Source, SrcX, SrcY, SrcW, SrcH, Palette, MaskDC.Get());
 }
@@ -235,15 +189,20 @@ void MaskedStretchBlt(HDC Dest, int DstX, int DstY, int DstW, int DstH, HDC Sour
 void StretchBltThroughMask(HDC Dest, int DstX, int DstY, int DstW, int DstH, HDC Source, int SrcX, int SrcY,
                            int SrcW, int SrcH, HPALETTE Palette, HDC MaskDC) {
   if (DstW <= 0 || DstH <= 0 || SrcW <= 0 || SrcH <= 0) return;
-  TMemoryDC InverseMaskDC(Dest), WorkDC(Dest), CopyDC(Dest);
-  TSelectedBitmap InverseMask(InverseMaskDC.Get(), CreateBitmap(SrcW, SrcH, 1, 1, nullptr));
-  TSelectedBitmap Work(WorkDC.Get(), CreateCompatibleBitmap(Dest, DstW, DstH));
-  TSelectedBitmap Copy(CopyDC.Get(), CreateCompatibleBitmap(Dest, SrcW, SrcH));
+  TMemoryDC InverseMaskDC(Dest);
+  TSelectedBitmap InverseMask(Made(InverseMaskDC), CreateBitmap(SrcW, SrcH, 1, 1, nullptr));
+  Made(InverseMask);
+  TMemoryDC WorkDC(Dest);
+  TSelectedBitmap Work(Made(WorkDC), CreateCompatibleBitmap(Dest, DstW, DstH));
+  Made(Work);
+  TMemoryDC CopyDC(Dest);
+  TSelectedBitmap Copy(Made(CopyDC), CreateCompatibleBitmap(Dest, SrcW, SrcH));
+  Made(Copy);
 
   // Declared in selection order; they put the old palettes back in reverse.
-  TSelectedPalette DestPalette(Dest, Palette, true, true);
-  TSelectedPalette CopyPalette(CopyDC.Get(), Palette, false, false);
-  TSelectedPalette WorkPalette(WorkDC.Get(), Palette, true, true);
+  TPaletteSelection DestPalette(Dest, Palette, true);
+  TPaletteSelection CopyPalette(CopyDC.Get(), Palette, false);
+  TPaletteSelection WorkPalette(WorkDC.Get(), Palette, true);
 
   const int MapMode = GetMapMode(Dest);
   SetMapMode(Source, MapMode);

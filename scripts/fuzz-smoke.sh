@@ -42,10 +42,14 @@ for target in "${targets[@]}"; do
   mkdir -p "${corpus[0]}"
   seeds="fuzz/corpus/${target#fuzz-}"
   [[ -d "$seeds" ]] && corpus+=("$seeds")
-  # The GIF reader's seeds are the test corpus and the hand-made fixtures as they are.
-  [[ "$target" == fuzz-GifStream ]] && corpus+=(tests/corpus tests/gif/fixtures)
+  # The GIF reader's and the composition's seeds are the test corpus and the hand-made fixtures as they are.
+  [[ "$target" == fuzz-GifStream || "$target" == fuzz-Composition ]] && corpus+=(tests/corpus tests/gif/fixtures)
+  # Inputs are cut to 16 KB for the GIF targets: every path shows in that
+  # much, and whole photographs would spend the run on a few inputs.
+  limits=()
+  [[ "$target" == fuzz-GifStream || "$target" == fuzz-Composition ]] && limits=(-max_len=16384)
   echo "==> $target for ${seconds}s"
-  if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${limits[@]}" \
       -artifact_prefix="$scratch/" "${corpus[@]}" </dev/null >"$scratch/$target.log" 2>&1; then
     tail -n 60 "$scratch/$target.log" >&2
     for crash in "$scratch"/crash-* "$scratch"/leak-* "$scratch"/timeout-* "$scratch"/oom-*; do

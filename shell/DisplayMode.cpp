@@ -119,7 +119,7 @@ std::optional<TDisplayModeOptions> DisplayModeOptions(const std::vector<std::str
     if (parameter == "-root" || parameter == "--root") {
       // The root window, unless the daemon's variable names another.
     } else if (TakeValue(Parameters, i, "-window-id", value) || TakeValue(Parameters, i, "--window-id", value)) {
-      windowId = WindowIdOrThrow(value, "-window-id");
+      windowId = WindowIdOrThrow(value, parameter.rfind("--", 0) == 0 ? "--window-id" : "-window-id");
     } else if (TakeValue(Parameters, i, "--gif", value)) {
       options.GifFile = value;
       continue;

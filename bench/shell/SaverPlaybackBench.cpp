@@ -1,21 +1,31 @@
 // Measures the saver as a user runs it, on Xvfb:
 //  - the time from start to the first composed frame on the screen, with the
-//    built-in animation and with the largest corpus animation;
+//    built-in animation, the largest corpus animation, and 1920 x 1080
+//    animations of 10, 30 and 100 frames;
 //  - at 1920 x 1080, the CPU time per shown frame of the saver and of the X
 //    server while it plays a 1920 x 1080, 30-frame, 25 fps animation, beside
-//    gifview (gifsicle) playing the same file with every frame cached.
+//    gifview (gifsicle) playing the same file with every frame cached, the
+//    two interleaved over several rounds;
+//  - the peak memory of the saver and of gifview playing the 10, 30 and 100
+//    frame animations, and what the X server grew by meanwhile (gifview keeps
+//    its frames there);
+//  - the same animation in the screen-saver daemon's display mode, drawn into
+//    the root window and scaled down into a 320 x 240 preview window.
 // Frames shown are counted from the server's damage reports on the player's
-// window, so both players are counted the same way.
+// window, so both players are counted the same way. The animations are made
+// here, at run time, with ImageMagick and gifsicle.
 //
-//   bench-saver [SECONDS]     (default 8 seconds of playback each)
+//   bench-saver [SECONDS [ROUNDS]]  (default 4 seconds of playback, 3 rounds)
 // Our own header first: Xlib defines Status, None and more as macros.
 #include "tests/support/XServer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +33,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -97,13 +108,10 @@ struct TPlayback {
   double ServerCpu = 0;
 };
 
-TPlayback MeasurePlayback(const TXvfbServer& Server, pid_t Player, const std::string& WindowPattern,
-                          double Seconds) {
+TPlayback MeasurePlayback(const TXvfbServer& Server, pid_t Player, unsigned long Window, double Seconds) {
   TPlayback result;
-  const std::string window = WaitForWindow(Server, WindowPattern, 10s);
-  if (window.empty()) return result;
   std::this_thread::sleep_for(2s);  // every frame decoded and cached once
-  TDamageCounter counter(Server.DisplayName(), std::stoul(window));
+  TDamageCounter counter(Server.DisplayName(), Window);
   const double player0 = CpuSeconds(Player);
   const double server0 = CpuSeconds(Server.Pid());
   result.Frames = counter.CountFrames(std::chrono::milliseconds(static_cast<int>(Seconds * 1000)));
@@ -112,23 +120,61 @@ TPlayback MeasurePlayback(const TXvfbServer& Server, pid_t Player, const std::st
   return result;
 }
 
-// Milliseconds from start until the picture's area of the screen, Width x
-// Height centred, is not all black.
+TPlayback MeasurePlayback(const TXvfbServer& Server, pid_t Player, const std::string& WindowPattern,
+                          double Seconds) {
+  const std::string window = WaitForWindow(Server, WindowPattern, 10s);
+  if (window.empty()) return {};
+  return MeasurePlayback(Server, Player, std::stoul(window), Seconds);
+}
+
+// The display mode drawing into Window (root: -root), ended as the daemon ends it.
+TPlayback MeasureDisplayMode(const TXvfbServer& Server, unsigned long Window, bool Root, const fs::path& Scratch,
+                             double Seconds) {
+  const std::vector<std::string> arguments =
+      Root ? std::vector<std::string>{PLUMAVEX_PROGRAM, "-root"}
+           : std::vector<std::string>{PLUMAVEX_PROGRAM, "-window-id", std::to_string(Window)};
+  const auto mode = Server.Start(arguments, {-1, {{"XDG_CONFIG_HOME", (Scratch / "config").string()}}});
+  const TPlayback result = MeasurePlayback(Server, mode->Pid(), Window, Seconds);
+  ::kill(mode->Pid(), SIGTERM);
+  mode->Wait(3s);
+  return result;
+}
+
+// A field of /proc/PID/status ("VmHWM", "VmRSS"), in kB; 0 when missing.
+long StatusKilobytes(pid_t Pid, const std::string& Field) {
+  std::ifstream status("/proc/" + std::to_string(Pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(Field + ":", 0) == 0) return std::atol(line.c_str() + Field.size() + 1);
+  return 0;
+}
+
+TChildOptions SaverOptions(const fs::path& Scratch) {
+  return {-1,
+          {{"XDG_CONFIG_HOME", (Scratch / "config").string()},
+           {"PLUMAVEX_INSTANCE_LOCK", (Scratch / "lock").string()}}};
+}
+
+void ChooseGif(const fs::path& Scratch, const std::string& GifFile) {
+  std::ofstream(Scratch / "config" / "plumavex.INI") << "[Config]\nGif=" << GifFile << "\n";
+}
+
+// Milliseconds from start until the middle of the picture's area of the
+// screen (Width x Height centred, at most 256 x 256 of it looked at) is not
+// all black.
 double TimeToFirstFrame(const TXvfbServer& Server, const std::string& GifFile, int Width, int Height,
                         const fs::path& Scratch) {
-  std::ofstream(Scratch / "config" / "plumavex.INI") << "[Config]\nGif=" << GifFile << "\n";
+  ChooseGif(Scratch, GifFile);
   Display* display = XOpenDisplay(Server.DisplayName().c_str());
-  const int left = Server.Width() / 2 - Width / 2, top = Server.Height() / 2 - Height / 2;
+  const int w = std::min(Width, 256), h = std::min(Height, 256);
+  const int left = Server.Width() / 2 - w / 2, top = Server.Height() / 2 - h / 2;
   const auto start = Clock::now();
-  const auto saver = Server.Start({PLUMAVEX_PROGRAM, "/S"},
-                                  {-1,
-                                   {{"XDG_CONFIG_HOME", (Scratch / "config").string()},
-                                    {"PLUMAVEX_INSTANCE_LOCK", (Scratch / "lock").string()}}});
+  const auto saver = Server.Start({PLUMAVEX_PROGRAM, "/S"}, SaverOptions(Scratch));
   double elapsed = -1;
   while (Clock::now() - start < 10s && elapsed < 0) {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, Width, Height, AllPlanes, ZPixmap);
-    for (int y = 0; image != nullptr && y < Height && elapsed < 0; ++y)
-      for (int x = 0; x < Width; ++x)
+    XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, w, h, AllPlanes, ZPixmap);
+    for (int y = 0; image != nullptr && y < h && elapsed < 0; ++y)
+      for (int x = 0; x < w; ++x)
         if ((XGetPixel(image, x, y) & 0xFFFFFF) != 0) {
           elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
           break;
@@ -142,6 +188,44 @@ double TimeToFirstFrame(const TXvfbServer& Server, const std::string& GifFile, i
   return elapsed;
 }
 
+// Median, least and greatest of a round's figures.
+struct TSpread {
+  double Median = 0, Least = 0, Greatest = 0;
+};
+
+TSpread SpreadOf(std::vector<double> Values) {
+  if (Values.empty()) return {};
+  std::sort(Values.begin(), Values.end());
+  const size_t n = Values.size();
+  const double median = n % 2 == 1 ? Values[n / 2] : (Values[n / 2 - 1] + Values[n / 2]) / 2;
+  return {median, Values.front(), Values.back()};
+}
+
+std::string Text(const TSpread& S, const char* Unit) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.2f %s (%.2f-%.2f)", S.Median, Unit, S.Least, S.Greatest);
+  return text;
+}
+
+struct TPeakMemory {
+  long PlayerKb = 0;        // the player's VmHWM
+  long ServerGrowthKb = 0;  // the X server's VmRSS at the end less at the start
+};
+
+// Plays Arguments on a fresh 1920 x 1080 server long enough for every frame
+// to be shown at least once, then reads the player's peak.
+TPeakMemory PeakWhilePlaying(const std::vector<std::string>& Arguments, TChildOptions Options, int Frames) {
+  TXvfbServer server(1920, 1080);
+  if (!server.Running()) return {};
+  const long serverBefore = StatusKilobytes(server.Pid(), "VmRSS");
+  const auto player = server.Start(Arguments, std::move(Options));
+  std::this_thread::sleep_for(2s + Frames * 60ms);
+  TPeakMemory result{StatusKilobytes(player->Pid(), "VmHWM"), StatusKilobytes(server.Pid(), "VmRSS") - serverBefore};
+  ::kill(player->Pid(), SIGTERM);
+  player->Wait(3s);
+  return result;
+}
+
 void Report(const char* Name, const TPlayback& P, double Seconds) {
   const double frames = P.Frames > 0 ? P.Frames : 1;
   std::printf("%-10s frames shown %4d (%.1f fps, 25 expected)  player %.2f ms CPU/frame (%.0f%% of a core)  "
@@ -150,52 +234,114 @@ void Report(const char* Name, const TPlayback& P, double Seconds) {
               1000 * P.ServerCpu / frames);
 }
 
+double TotalMsPerFrame(const TPlayback& P) {
+  return 1000 * (P.PlayerCpu + P.ServerCpu) / (P.Frames > 0 ? P.Frames : 1);
+}
+
+// 1920 x 1080 frames of photographic noise, 40 ms each: Count frames made
+// from the 30 distinct ones, cycled.
+bool MakeAnimations(const fs::path& Scratch) {
+  const std::string commands =
+      "cd '" + Scratch.string() + "' && convert -size 1920x1080 plasma:fractal -seed 7 -colors 256 base.png && "
+      "for i in $(seq 0 29); do convert base.png -roll +$((i*64))+$((i*24)) -colors 256 f$(printf %02d $i).gif; done && "
+      "convert -delay 4 f*.gif -loop 0 hd-30.gif && "
+      "gifsicle --delay 4 --loopcount=forever f0?.gif > hd-10.gif && "
+      "gifsicle --delay 4 --loopcount=forever $(for i in $(seq 0 99); do printf 'f%02d.gif ' $((i%30)); done) > hd-100.gif";
+  return RunShell(commands).ExitStatus == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 8.0;
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const fs::path scratch = fs::temp_directory_path() / ("plumavex-bench-saver-" + std::to_string(::getpid()));
   fs::create_directories(scratch / "config");
+  if (!MakeAnimations(scratch))
+    return std::fprintf(stderr, "bench-saver: ImageMagick or gifsicle could not make the animations\n"), 1;
+  const int frameCounts[] = {10, 30, 100};
+  auto hd = [&](int Frames) { return (scratch / ("hd-" + std::to_string(Frames) + ".gif")).string(); };
 
+  std::printf("time to first frame, median of %d rounds (least-greatest):\n", rounds);
   {
     TXvfbServer server(1280, 1024);
     if (!server.Running()) return std::fprintf(stderr, "bench-saver: Xvfb did not start\n"), 1;
-    std::printf("time to first frame, built-in animation:        %.0f ms\n", TimeToFirstFrame(server, "", 68, 97, scratch));
     const std::string largest = std::string(PLUMAVEX_CORPUS_DIR) + "/real/gifplayer-muybridge.gif";
-    std::printf("time to first frame, gifplayer-muybridge.gif:   %.0f ms\n", TimeToFirstFrame(server, largest, 472, 298, scratch));
+    std::vector<double> builtIn, muybridge;
+    for (int r = 0; r < rounds; ++r) {
+      builtIn.push_back(TimeToFirstFrame(server, "", 68, 97, scratch));
+      muybridge.push_back(TimeToFirstFrame(server, largest, 472, 298, scratch));
+    }
+    std::printf("  built-in animation           %s\n", Text(SpreadOf(builtIn), "ms").c_str());
+    std::printf("  gifplayer-muybridge.gif      %s\n", Text(SpreadOf(muybridge), "ms").c_str());
   }
-
-  // 30 full-screen frames of photographic noise, 40 ms each.
-  const fs::path animation = scratch / "hd-30.gif";
-  if (RunShell("cd '" + scratch.string() + "' && convert -size 1920x1080 plasma:fractal -seed 7 -colors 256 base.png && "
-                 "for i in $(seq 0 29); do convert base.png -roll +$((i*64))+$((i*24)) -colors 256 f$(printf %02d $i).gif; done && "
-                 "convert -delay 4 f*.gif -loop 0 hd-30.gif").ExitStatus != 0)
-    return std::fprintf(stderr, "bench-saver: ImageMagick could not make the animation\n"), 1;
 
   TXvfbServer server(1920, 1080);
-  std::ofstream(scratch / "config" / "plumavex.INI") << "[Config]\nGif=" << animation.string() << "\n";
-  TPlayback ours;
-  {
-    const auto saver = server.Start({PLUMAVEX_PROGRAM, "/S"},
-                                    {-1,
-                                     {{"XDG_CONFIG_HOME", (scratch / "config").string()},
-                                      {"PLUMAVEX_INSTANCE_LOCK", (scratch / "lock").string()}}});
-    ours = MeasurePlayback(server, saver->Pid(), "^ScrnFrm$", seconds);
-    server.Run("xdotool key space");
-    saver->Wait(3s);
+  if (!server.Running()) return std::fprintf(stderr, "bench-saver: Xvfb did not start\n"), 1;
+  for (int frames : frameCounts) {
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) times.push_back(TimeToFirstFrame(server, hd(frames), 1920, 1080, scratch));
+    std::printf("  1920 x 1080 x %-3d            %s\n", frames, Text(SpreadOf(times), "ms").c_str());
   }
-  TPlayback peer;
-  {
-    const auto gifview =
-        server.Start({"gifview", "-a", "--memory-limit", "4000", "-g", "+0+0", "--name", "peer", animation.string()});
-    peer = MeasurePlayback(server, gifview->Pid(), "gifview", seconds);
+
+  std::printf("peak memory while playing 1920 x 1080 (player's VmHWM; X server growth):\n");
+  for (int frames : frameCounts) {
+    ChooseGif(scratch, hd(frames));
+    const TPeakMemory ours = PeakWhilePlaying({PLUMAVEX_PROGRAM, "/S"}, SaverOptions(scratch), frames);
+    const TPeakMemory peer = PeakWhilePlaying(
+        {"gifview", "-a", "--memory-limit", "4000", "-g", "+0+0", "--name", "peer", hd(frames)}, {}, frames);
+    std::printf("  x %-3d  plumavex %6.1f MB (server +%.1f MB)   gifview %6.1f MB (server +%.1f MB)   "
+                "ratio %.2f, with the servers' growth %.2f\n",
+                frames, ours.PlayerKb / 1024.0, ours.ServerGrowthKb / 1024.0, peer.PlayerKb / 1024.0,
+                peer.ServerGrowthKb / 1024.0, peer.PlayerKb > 0 ? double(ours.PlayerKb) / peer.PlayerKb : 0.0,
+                peer.PlayerKb + peer.ServerGrowthKb > 0
+                    ? double(ours.PlayerKb + ours.ServerGrowthKb) / double(peer.PlayerKb + peer.ServerGrowthKb)
+                    : 0.0);
   }
-  Report("plumavex", ours, seconds);
-  Report("gifview", peer, seconds);
-  const double ourTotal = (ours.PlayerCpu + ours.ServerCpu) / (ours.Frames > 0 ? ours.Frames : 1);
-  const double peerTotal = (peer.PlayerCpu + peer.ServerCpu) / (peer.Frames > 0 ? peer.Frames : 1);
-  std::printf("CPU per shown frame, player + X server: plumavex %.2f ms, gifview %.2f ms, ratio %.2f\n",
-              1000 * ourTotal, 1000 * peerTotal, peerTotal > 0 ? ourTotal / peerTotal : 0.0);
+
+  // The two players take turns, so a busy machine weighs on both alike.
+  ChooseGif(scratch, hd(30));
+  std::vector<double> ourMs, peerMs, ratios;
+  for (int r = 0; r < rounds; ++r) {
+    TPlayback ours;
+    {
+      const auto saver = server.Start({PLUMAVEX_PROGRAM, "/S"}, SaverOptions(scratch));
+      ours = MeasurePlayback(server, saver->Pid(), "^ScrnFrm$", seconds);
+      server.Run("xdotool key space");
+      saver->Wait(3s);
+    }
+    TPlayback peer;
+    {
+      const auto gifview =
+          server.Start({"gifview", "-a", "--memory-limit", "4000", "-g", "+0+0", "--name", "peer", hd(30)});
+      peer = MeasurePlayback(server, gifview->Pid(), "gifview", seconds);
+    }
+    Report("plumavex", ours, seconds);
+    Report("gifview", peer, seconds);
+    ourMs.push_back(TotalMsPerFrame(ours));
+    peerMs.push_back(TotalMsPerFrame(peer));
+    ratios.push_back(peerMs.back() > 0 ? ourMs.back() / peerMs.back() : 0.0);
+  }
+
+  Display* display = XOpenDisplay(server.DisplayName().c_str());
+  const unsigned long root = DefaultRootWindow(display);
+  const TPlayback onRoot = MeasureDisplayMode(server, root, true, scratch, seconds);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  const unsigned long preview =
+      XCreateWindow(display, root, 0, 0, 320, 240, 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWOverrideRedirect, &attributes);
+  XMapRaised(display, preview);
+  XSync(display, False);
+  const TPlayback inPreview = MeasureDisplayMode(server, preview, false, scratch, seconds);
+  XCloseDisplay(display);
+  Report("mode/root", onRoot, seconds);
+  Report("mode/320", inPreview, seconds);
+
+  std::printf("CPU per shown frame of 1920 x 1080 x 30, player + X server, median of %d rounds (least-greatest):\n"
+              "  plumavex %s, gifview %s, ratio %s\n",
+              rounds, Text(SpreadOf(ourMs), "ms").c_str(), Text(SpreadOf(peerMs), "ms").c_str(),
+              Text(SpreadOf(ratios), "x").c_str());
   fs::remove_all(scratch);
   return 0;
 }

@@ -61,6 +61,27 @@ class TObjectSelection {
   HGDIOBJ FOld;
 };
 
+// A bitmap of our own selected into DC for the guard's life: on the way out
+// the context gets its previous bitmap back and ours is deleted. Get() is
+// null when there was no bitmap to select.
+class TSelectedBitmap {
+ public:
+  TSelectedBitmap(HDC DC, HBITMAP Bitmap)
+      : FDC(DC), FBitmap(Bitmap), FPrevious(Bitmap != nullptr ? SelectObject(DC, Bitmap) : nullptr) {}
+  ~TSelectedBitmap() {
+    if (FPrevious != nullptr) SelectObject(FDC, FPrevious);
+    if (FBitmap != nullptr) DeleteObject(FBitmap);
+  }
+  TSelectedBitmap(const TSelectedBitmap&) = delete;
+  TSelectedBitmap& operator=(const TSelectedBitmap&) = delete;
+  HBITMAP Get() const { return FBitmap; }
+
+ private:
+  HDC FDC;
+  HBITMAP FBitmap;
+  HGDIOBJ FPrevious;
+};
+
 // Selects and realises Palette (when not null) and selects the previous one back at the end.
 class TPaletteSelection {
  public:

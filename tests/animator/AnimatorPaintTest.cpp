@@ -116,6 +116,24 @@ TEST_F(AnimatorPaint, StretchScalesToTheClientAreaWhateverItsAspectAndWinsOverCe
   EXPECT_EQ(At(59, 29), Rgb(0, 0, 255));
 }
 
+// A daemon's preview shows a large picture scaled down: the pixels kept are
+// the picture's own, not the AND of the ones dropped (red AND blue is black).
+TEST_F(AnimatorPaint, StretchDownKeepsThePicturesColours) {
+  TTestFrame Frame = SolidFrame(0, 0, 40, 20, Red, 1);
+  for (int Y = 0; Y < 20; ++Y)
+    for (int X = 1; X < 40; X += 2) Frame.Pixels[static_cast<size_t>(Y * 40 + X)] = Blue;
+  auto* Animator = MakeAnimator(BuildGif(40, 20, Colours, {Frame}));
+  Animator->SetAutoSize(false);
+  Animator->SetBounds(0, 0, 10, 5);
+  Animator->SetStretch(true);
+  Form->Show();
+  Pump();
+  for (int Y = 0; Y < 5; ++Y)
+    for (int X = 0; X < 10; ++X)
+      EXPECT_TRUE(At(X, Y) == Rgb(255, 0, 0) || At(X, Y) == Rgb(0, 0, 255)) << X << "," << Y << ": " << std::hex
+                                                                            << At(X, Y);
+}
+
 TEST_F(AnimatorPaint, EmptyPictureShowsWhatLiesBeneath) {
   Swatch(clBlue, 0, 0, 20, 20);
   auto* Animator = MakeAnimator({});

@@ -179,13 +179,23 @@ TEST_F(AnimatorTimer, AutoSizeWaitsWhileTheControlIsLoading) {
   EXPECT_EQ(Animator->FrameIndex(), 0);
 }
 
+// Every try without a timer fails alike; once timers are free again, a try
+// gets one and the picture plays.
 TEST_F(AnimatorTimer, AnimateStaysOffWhenNoTimerIsLeft) {
   auto* Animator = MakeAnimator(TimedGif({10, 10}));
+  Form->Show();
   Watch(*Animator);
   SetTimerLimit(0);
-  EXPECT_THROW(Animator->SetAnimate(true), EOutOfResources);
-  EXPECT_FALSE(Animator->Animate());
+  for (int Try = 0; Try < 2; ++Try) {
+    EXPECT_THROW(Animator->SetAnimate(true), EOutOfResources) << "try " << Try;
+    EXPECT_FALSE(Animator->Animate()) << "try " << Try;
+  }
   EXPECT_TRUE(Starts.empty());
+  SetTimerLimit(DefaultTimerLimit);
+  Animator->SetAnimate(true);
+  EXPECT_TRUE(Animator->Animate());
+  Advance(150);
+  EXPECT_EQ(Frames, (std::vector<TFrameEvent>{{100, 1}}));
 }
 
 TEST_F(AnimatorTimer, StartingBeforeThePictureArrivesRunsAtTheDefaultSecond) {

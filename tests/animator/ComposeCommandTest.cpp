@@ -8,6 +8,7 @@
 
 #include "CorpusFiles.h"
 #include "Pixels.h"
+#include "tests/support/ScratchDirectory.h"
 #include "animator/ComposeFrame.h"
 #include "platform/classes/Stream.h"
 
@@ -26,12 +27,7 @@ class ComposeCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(Tool())) << "plumavex-gif is not built: " << Tool();
-    Dir = std::filesystem::temp_directory_path() /
-          ("plumavex-compose-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
   }
-  void TearDown() override { std::filesystem::remove_all(Dir); }
 
   // The BMP's pixels, which must be 24-bit.
   static std::vector<uint32_t> Written(const std::filesystem::path& File) {
@@ -47,7 +43,9 @@ class ComposeCommand : public ::testing::Test {
     return BitmapPixels(*ComposeFrame(Image, Index, Transparent));
   }
 
-  std::filesystem::path Dir;
+  // A folder of its own: the same test may run at once from another checkout.
+  test::TScratchDirectory Scratch;
+  std::filesystem::path Dir{Scratch.Path()};
 };
 
 const std::string Animation = CorpusDir() + "/suite/animated_transparent_frame_restoreprev_loop.gif";

@@ -161,6 +161,7 @@ TEST_F(DisplayModeEndToEnd, RepaintsWhatAnotherWindowUncovers) {
   EXPECT_EQ(WaitForFramedPicture(0, 0, 320, 240, {60, 45, 200, 150}, 10), "");
 }
 
+// The daemon runs one copy per monitor: no instance lock may stop the second.
 TEST_F(DisplayModeEndToEnd, TwoCopiesDrawIntoTheirOwnWindows) {
   const uint64_t left = Peer->CreateWindow(0, 0, 320, 240, WindowGrey);
   const uint64_t right = Peer->CreateWindow(400, 0, 320, 240, WindowGrey);
@@ -243,7 +244,12 @@ TEST_F(DisplayModeEndToEnd, LeavesInputAndCursorToTheDaemon) {
   ASSERT_EQ(WaitForFramedPicture(0, 0, 320, 240, {60, 45, 200, 150}, 10), "");
   EXPECT_TRUE(Peer->CanGrabInput()) << "the mode holds a grab";
   EXPECT_TRUE(Peer->CursorVisibleAt(160, 120)) << "the mode hid the cursor";
-  EXPECT_TRUE(program.Running());
+  // What would end the saver is the daemon's to judge: keys, clicks and
+  // large moves over the window leave the mode playing.
+  ASSERT_TRUE(support::Installed({"xdotool"}));
+  Server->Run("xdotool mousemove 160 120 click 1 key space mousemove 900 700");
+  EXPECT_FALSE(program.Wait(500ms)) << "the mode ended on input";
+  EXPECT_EQ(WaitForFramedPicture(0, 0, 320, 240, {60, 45, 200, 150}, 10), "");
 }
 
 TEST_F(DisplayModeEndToEnd, PlaysTheFileTheSettingsName) {

@@ -90,6 +90,7 @@ const TRefusedCase RefusedCases[] = {
     {"WindowIdNegative", {"-window-id", "-5"}, nullptr, "plumavex: -window-id is not a window id: '-5'"},
     {"HexDigitsWithoutPrefix", {"-window-id", "4d2"}, nullptr, "plumavex: -window-id is not a window id: '4d2'"},
     {"PrefixOnly", {"-window-id", "0x"}, nullptr, "plumavex: -window-id is not a window id: '0x'"},
+    {"DoubleDashNamed", {"--window-id=x"}, nullptr, "plumavex: --window-id is not a window id: 'x'"},
     {"MoreThan32Bits", {"-window-id", "0x100000000"}, nullptr,
      "plumavex: -window-id is not a window id: '0x100000000'"},
     {"TrailingBlank", {}, "0x600008 ", "plumavex: XSCREENSAVER_WINDOW is not a window id: '0x600008 '"},
