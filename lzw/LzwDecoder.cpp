@@ -209,8 +209,8 @@ class TDecoder {
   void Decode() {
     TTables& t = FScratch.Tables;
     TOutputBuffer& output = FScratch.Output;
+    const uint8_t* const codes = FCodes.Data();
     const uint64_t totalBits = FCodes.TotalBits();
-    TCodeStream::TWindow window = FCodes.WindowAt(0);
     const uint32_t clearCode = FClear, endCode = FClear + 1, firstFree = FClear + 2;
     const uint32_t pixelMask = FPixelMask;
     const uint32_t rowLength = FRows.RowLength();
@@ -229,21 +229,15 @@ class TDecoder {
     uint64_t checkpoint = 0;
 
     // A code that cannot be completed from the bytes received ends the data.
-    // Codes are read in place, one load each while they stand inside a
-    // block; one that spans two blocks is gathered byte by byte.
     auto readCode = [&](uint32_t& Code) {
-      if (bitPosition + width > window.EndBits) [[unlikely]] {
-        if (bitPosition + width > totalBits) {
-          bitPosition = totalBits + 1;
-          if (FCodes.EndsInShortBlock()) throw EReadError(PlatformText::SReadError);
-          return false;
-        }
-        Code = FCodes.ReadAcross(bitPosition) & mask;
-        bitPosition += width;
-        window = FCodes.WindowAt(bitPosition);
-        return true;
+      if (bitPosition + width > totalBits) [[unlikely]] {
+        bitPosition = totalBits + 1;
+        if (FCodes.EndsInShortBlock()) throw EReadError(PlatformText::SReadError);
+        return false;
       }
-      Code = window.Read(bitPosition) & mask;
+      uint64_t bits;
+      std::memcpy(&bits, codes + (bitPosition >> 3), sizeof bits);
+      Code = static_cast<uint32_t>(bits >> (bitPosition & 7)) & mask;
       bitPosition += width;
       return true;
     };

@@ -21,3 +21,15 @@ class TControlCanvas : public TCanvas {
   TControl& FControl;
   HDC FWindowDC = nullptr;  // taken by CreateHandle outside a paint
 };
+
+// Lends Canvas the paint DC for the guard's life, also when the paint throws.
+class TLentPaintDC {
+ public:
+  TLentPaintDC(TControlCanvas& Canvas, HDC DC) : FCanvas(Canvas) { FCanvas.SetPaintDC(DC); }
+  ~TLentPaintDC() { FCanvas.SetPaintDC(nullptr); }
+  TLentPaintDC(const TLentPaintDC&) = delete;
+  TLentPaintDC& operator=(const TLentPaintDC&) = delete;
+
+ private:
+  TControlCanvas& FCanvas;
+};

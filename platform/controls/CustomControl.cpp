@@ -8,14 +8,8 @@ TCustomControl::TCustomControl(TComponent* AOwner)
 TCustomControl::~TCustomControl() = default;
 
 void TCustomControl::PaintWindow(HDC DC) {
-  FCanvas->SetPaintDC(DC);
-  try {
-    Paint();
-  } catch (...) {
-    FCanvas->SetPaintDC(nullptr);
-    throw;
-  }
-  FCanvas->SetPaintDC(nullptr);
+  const TLentPaintDC Lent(*FCanvas, DC);
+  Paint();
 }
 
 void TCustomControl::Paint() {

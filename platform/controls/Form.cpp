@@ -356,14 +356,8 @@ void TForm::PaintNow() {
 }
 
 void TForm::PaintWindow(HDC DC) {
-  FCanvas->SetPaintDC(DC);
-  try {
-    TWinControl::PaintWindow(DC);
-  } catch (...) {
-    FCanvas->SetPaintDC(nullptr);
-    throw;
-  }
-  FCanvas->SetPaintDC(nullptr);
+  const TLentPaintDC Lent(*FCanvas, DC);
+  TWinControl::PaintWindow(DC);
 }
 
 void TForm::RepaintControl(TControl* Control) {

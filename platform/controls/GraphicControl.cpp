@@ -12,14 +12,8 @@ void TGraphicControl::WndProc(TMessage& Message) {
     TControl::WndProc(Message);
     return;
   }
-  FCanvas->SetPaintDC(reinterpret_cast<HDC>(Message.WParam));
-  try {
-    Paint();
-  } catch (...) {
-    FCanvas->SetPaintDC(nullptr);
-    throw;
-  }
-  FCanvas->SetPaintDC(nullptr);
+  const TLentPaintDC Lent(*FCanvas, reinterpret_cast<HDC>(Message.WParam));
+  Paint();
 }
 
 void TGraphicControl::Paint() {}

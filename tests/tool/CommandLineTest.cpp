@@ -152,3 +152,20 @@ TEST(CommandLine, DashIsStandardInputAndOutputAcrossAPipe) {
   EXPECT_EQ(Info.Status, 0);
   EXPECT_EQ(Info.Out.rfind("standard input: GIF89a", 0), 0u) << Info.Out;
 }
+
+// The memory bound of decoded bitmaps, set from the command line: a
+// 90 x 112 frame is refused under a bound of 10,000 pixels and written
+// under the default.
+TEST(CommandLine, MaxPixelsSetsTheMemoryBound) {
+  const TScratch Scratch("cli-max-pixels");
+  const std::string Gif = std::string(PLUMAVEX_CORPUS_DIR) + "/real/hat.gif";
+  for (const std::vector<std::string>& Args :
+       {std::vector<std::string>{"frames", Gif, Scratch.Path("small"), "--max-pixels", "10000"},
+        std::vector<std::string>{"--max-pixels", "10000", "frames", Gif, Scratch.Path("small")}}) {
+    const TRun Refused = Scratch.Tool(Args);
+    EXPECT_EQ(Refused.Status, 1) << testing::PrintToString(Args);
+    EXPECT_EQ(Refused.Err, "plumavex-gif: " + Gif + ": GIF image is too large to decode\n");
+  }
+  EXPECT_EQ(Scratch.Tool({"frames", Gif, Scratch.Path("fits"), "--max-pixels", "10080"}).Status, 0);
+  EXPECT_EQ(Scratch.Tool({"frames", Gif, Scratch.Path("default")}).Status, 0);
+}

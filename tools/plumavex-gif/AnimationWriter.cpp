@@ -129,10 +129,17 @@ std::vector<uint8_t> FrameCodes(const TAnimFrame& Frame) {
     std::vector<uint8_t> Chosen = LzwCompress(Input);
     if (Chosen.size() < Codes.size()) Codes.swap(Chosen);
     Input.Free = nullptr;
-    for (const size_t Run : {4, 16}) {
+    for (const size_t Run : {2, 3, 4, 6, 8, 12, 16, 24, 32, 64}) {
       const std::vector<uint8_t> Cleared = ClearedRuns(Stored, Free, static_cast<uint8_t>(Frame.Transparent), Run);
       Input.Indices = Cleared.data();
+      Input.Free = nullptr;
       Chosen = LzwCompress(Input);
+      if (Chosen.size() < Codes.size()) Codes.swap(Chosen);
+      // The same runs cleared, the encoder choosing for the shorter ones.
+      Input.Free = Free.data();
+      Input.StartWithAlternative = false;
+      Chosen = LzwCompress(Input);
+      Input.StartWithAlternative = true;
       if (Chosen.size() < Codes.size()) Codes.swap(Chosen);
     }
   }
@@ -147,7 +154,11 @@ std::vector<std::vector<uint8_t>> AllFrameCodes(const std::vector<TAnimFrame>& F
   const auto Work = [&] {
     for (size_t K = Next++; K < Frames.size(); K = Next++) Codes[K] = FrameCodes(Frames[K]);
   };
-  const size_t Threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, Frames.size()});
+  // Helpers only pay off on real work: about a megapixel per thread.
+  size_t Pixels = 0;
+  for (const TAnimFrame& Frame : Frames) Pixels += Frame.Indices.size();
+  const size_t Threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, Frames.size(),
+                                           Pixels / 1000000 + 1});
   std::vector<std::thread> Helpers;
   for (size_t T = 1; T < Threads; ++T) Helpers.emplace_back(Work);
   Work();

@@ -1,6 +1,8 @@
 #include "tools/plumavex-gif/LzwCodes.h"
 
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -50,20 +52,28 @@ class TCodeSink {
 // cleared.
 class TStringTable {
  public:
-  TStringTable() : FChild(new uint16_t[MaxCodes * 256]()) { FSet.reserve(MaxCodes); }
+  // Zeroed by the system page by page as it is touched: a small frame's
+  // table costs only the pages it uses.
+  TStringTable() : FChild(static_cast<uint16_t*>(std::calloc(MaxCodes * 256, sizeof(uint16_t)))) {
+    if (!FChild) throw std::bad_alloc();
+    FSet.reserve(MaxCodes);
+  }
   void SetPixelBits(int Bits) { FShift = Bits; }
-  uint16_t Find(uint32_t Prefix, uint8_t Pixel) const { return FChild[Prefix << FShift | Pixel]; }
+  uint16_t Find(uint32_t Prefix, uint8_t Pixel) const { return FChild.get()[Prefix << FShift | Pixel]; }
   void Add(uint32_t Prefix, uint8_t Pixel, uint16_t Code) {
-    FChild[Prefix << FShift | Pixel] = Code;
+    FChild.get()[Prefix << FShift | Pixel] = Code;
     FSet.push_back(Prefix << FShift | Pixel);
   }
   void Clear() {
-    for (uint32_t Slot : FSet) FChild[Slot] = 0;
+    for (uint32_t Slot : FSet) FChild.get()[Slot] = 0;
     FSet.clear();
   }
 
  private:
-  std::unique_ptr<uint16_t[]> FChild;
+  struct TFree {
+    void operator()(uint16_t* P) const { std::free(P); }
+  };
+  std::unique_ptr<uint16_t, TFree> FChild;
   std::vector<uint32_t> FSet;
   int FShift = 8;
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gif/DecodeBound.h"
 #include "gif/GIFImg.h"
 #include "tools/plumavex-gif/Command.h"
 #include "tools/plumavex-gif/ToolOptions.h"
@@ -19,6 +20,7 @@ std::string UsageLines(const std::vector<TToolCommand>& Commands) {
   for (const TToolCommand& Command : Commands)
     Text += "  plumavex-gif " + Command.App->get_name() + " " + Command.Synopsis + "\n";
   Text += "  plumavex-gif --help | --version\n";
+  Text += "  --max-pixels N with any command: the memory bound of decoded bitmaps\n";
   return Text;
 }
 
@@ -55,7 +57,12 @@ int main(int argc, char** argv) {
   CLI::App Tool{"Inspect, convert and check GIF files with the Plumavex engine.", "plumavex-gif"};
   Tool.set_version_flag("--version", "plumavex-gif " PLUMAVEX_VERSION);
   Tool.require_subcommand(1);
-  Tool.fallthrough(false);
+  // Options of the tool itself may follow the command too.
+  Tool.fallthrough(true);
+  uint64_t MaxPixels = DefaultGIFPixelBound;
+  Tool.add_option("--max-pixels", MaxPixels,
+                  "the largest bitmap, in pixels, a frame or screen may decode to; 0 for no bound")
+      ->default_val(DefaultGIFPixelBound);
   const std::vector<TToolCommand> Commands = {AddInfoCommand(Tool),    AddFramesCommand(Tool),
                                               AddEncodeCommand(Tool),  AddConvertCommand(Tool),
                                               AddComposeCommand(Tool), AddCopyCommand(Tool),
@@ -97,6 +104,7 @@ int main(int argc, char** argv) {
       std::fputs(Usage.c_str(), stderr);
     return ExitUsage;
   }
+  SetGIFPixelBound(MaxPixels);
   const TToolCommand* Command = ParsedCommand(Commands);
   try {
     return Command->Run();
