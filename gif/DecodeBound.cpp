@@ -7,7 +7,12 @@
 
 namespace {
 std::atomic<uint64_t> Bound{DefaultGIFPixelBound};
+std::atomic<uint64_t> KeptLimit{DefaultKeptDecodedPixels};
 }
+
+uint64_t KeptDecodedPixelLimit() { return KeptLimit.load(std::memory_order_relaxed); }
+
+void SetKeptDecodedPixelLimit(uint64_t Pixels) { KeptLimit.store(Pixels, std::memory_order_relaxed); }
 
 uint64_t GIFPixelBound() { return Bound.load(std::memory_order_relaxed); }
 

@@ -13,6 +13,15 @@ uint64_t GIFPixelBound();
 // Pixels of 0 mean no bound at all.
 void SetGIFPixelBound(uint64_t Pixels);
 
+// Decoded frames a picture keeps, in pixels (a byte each at 8 bits): past
+// this, decoding a frame lets go of others first (never the current one), so
+// a long animation plays in bounded memory. Unlike the bound it refuses
+// nothing: a frame that cannot fit in it decodes all the same.
+constexpr uint64_t DefaultKeptDecodedPixels = 64ull * 1024 * 1024;
+uint64_t KeptDecodedPixelLimit();
+// Pixels of 0 mean no limit but the bound.
+void SetKeptDecodedPixelLimit(uint64_t Pixels);
+
 // Whether a Width x Height bitmap stays within the bound.
 bool WithinGIFPixelBound(uint64_t Width, uint64_t Height);
 // Raises EInvalidGraphicOperation "GIF image is too large to decode" unless

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "gif/TransparentDrawing.h"
 #include "gif/DecodeBound.h"
 #include "gif/GIFImg.h"
@@ -133,12 +135,14 @@ bool TGIFImage::Transparent() const {
 
 void TGIFImage::MakeRoomForDecoded(const TGIFFrame& Frame, uint64_t Pixels) {
   const uint64_t Bound = GIFPixelBound();
-  if (Bound == 0) return;
+  const uint64_t Limit = KeptDecodedPixelLimit();
+  const uint64_t Keep = Bound == 0 ? Limit : (Limit == 0 ? Bound : std::min(Bound, Limit));
+  if (Keep == 0) return;
   const TGIFFrame* Current = FFrames.empty() ? nullptr : CurrentOrFirstFrame();
-  for (size_t Tried = 0; FKeptPixels + Pixels > Bound && Tried < FFrames.size(); ++Tried) {
+  for (size_t Tried = 0; FKeptPixels + Pixels > Keep && Tried < FFrames.size(); ++Tried) {
     if (FReleaseFrom >= FFrames.size()) FReleaseFrom = 0;
     TGIFFrame& Other = *FFrames[FReleaseFrom++];
     if (&Other != &Frame && &Other != Current && Other.FDecodedPixels > 0) Other.DropDecoded();
   }
-  if (FKeptPixels + Pixels > Bound) GIFError(LoadStr(StringId::ImageTooLarge));
+  if (Bound != 0 && FKeptPixels + Pixels > Bound) GIFError(LoadStr(StringId::ImageTooLarge));
 }

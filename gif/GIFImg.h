@@ -417,8 +417,8 @@ class TGIFImage : public TGraphic {
   void TakeData(TGIFData* NewData);
   // Before Frame decodes Pixels more: lets go of other frames' decoded
   // bitmaps (never the current frame's, whose palette may be in use) until
-  // the kept pixels and Pixels fit the bound; "GIF image is too large to
-  // decode" when they cannot.
+  // the kept pixels and Pixels fit the kept-frames limit and the bound; "GIF
+  // image is too large to decode" when they cannot fit the bound.
   void MakeRoomForDecoded(const TGIFFrame& Frame, uint64_t Pixels);
 
   TGIFData* FData = nullptr;              // one reference held; never null after construction

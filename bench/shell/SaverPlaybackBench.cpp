@@ -209,6 +209,7 @@ std::string Text(const TSpread& S, const char* Unit) {
 
 struct TPeakMemory {
   long PlayerKb = 0;        // the player's VmHWM
+  long PlayingKb = 0;       // the player's VmRSS after a loop, what it holds while it plays
   long ServerGrowthKb = 0;  // the X server's VmRSS at the end less at the start
 };
 
@@ -220,7 +221,8 @@ TPeakMemory PeakWhilePlaying(const std::vector<std::string>& Arguments, TChildOp
   const long serverBefore = StatusKilobytes(server.Pid(), "VmRSS");
   const auto player = server.Start(Arguments, std::move(Options));
   std::this_thread::sleep_for(2s + Frames * 60ms);
-  TPeakMemory result{StatusKilobytes(player->Pid(), "VmHWM"), StatusKilobytes(server.Pid(), "VmRSS") - serverBefore};
+  TPeakMemory result{StatusKilobytes(player->Pid(), "VmHWM"), StatusKilobytes(player->Pid(), "VmRSS"),
+                     StatusKilobytes(server.Pid(), "VmRSS") - serverBefore};
   ::kill(player->Pid(), SIGTERM);
   player->Wait(3s);
   return result;
@@ -284,16 +286,16 @@ int main(int argc, char** argv) {
     std::printf("  1920 x 1080 x %-3d            %s\n", frames, Text(SpreadOf(times), "ms").c_str());
   }
 
-  std::printf("peak memory while playing 1920 x 1080 (player's VmHWM; X server growth):\n");
+  std::printf("peak memory while playing 1920 x 1080 (player's VmHWM; its VmRSS after a loop; X server growth):\n");
   for (int frames : frameCounts) {
     ChooseGif(scratch, hd(frames));
     const TPeakMemory ours = PeakWhilePlaying({PLUMAVEX_PROGRAM, "/S"}, SaverOptions(scratch), frames);
     const TPeakMemory peer = PeakWhilePlaying(
         {"gifview", "-a", "--memory-limit", "4000", "-g", "+0+0", "--name", "peer", hd(frames)}, {}, frames);
-    std::printf("  x %-3d  plumavex %6.1f MB (server +%.1f MB)   gifview %6.1f MB (server +%.1f MB)   "
-                "ratio %.2f, with the servers' growth %.2f\n",
-                frames, ours.PlayerKb / 1024.0, ours.ServerGrowthKb / 1024.0, peer.PlayerKb / 1024.0,
-                peer.ServerGrowthKb / 1024.0, peer.PlayerKb > 0 ? double(ours.PlayerKb) / peer.PlayerKb : 0.0,
+    std::printf("  x %-3d  plumavex %6.1f MB (playing %.1f, server +%.1f MB)   gifview %6.1f MB (playing %.1f, "
+                "server +%.1f MB)   ratio %.2f, with the servers' growth %.2f\n",
+                frames, ours.PlayerKb / 1024.0, ours.PlayingKb / 1024.0, ours.ServerGrowthKb / 1024.0,
+                peer.PlayerKb / 1024.0, peer.PlayingKb / 1024.0, peer.ServerGrowthKb / 1024.0, peer.PlayerKb > 0 ? double(ours.PlayerKb) / peer.PlayerKb : 0.0,
                 peer.PlayerKb + peer.ServerGrowthKb > 0
                     ? double(ours.PlayerKb + ours.ServerGrowthKb) / double(peer.PlayerKb + peer.ServerGrowthKb)
                     : 0.0);

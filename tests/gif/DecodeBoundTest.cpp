@@ -134,6 +134,29 @@ TEST(DecodeBound, KeptDecodedFramesCountAgainstTheBound) {
   EXPECT_EQ(Image.KeptDecodedPixels(), 0u);
 }
 
+// The kept-frames limit lets go of frames like the bound but refuses none:
+// a frame larger than the limit decodes beside the current one.
+TEST(DecodeBound, KeptFramesLimitLetsGoOfFramesAndRefusesNone) {
+  EXPECT_EQ(KeptDecodedPixelLimit(), 64u * 1024 * 1024);
+  struct TLimitScope {
+    explicit TLimitScope(uint64_t Pixels) { SetKeptDecodedPixelLimit(Pixels); }
+    ~TLimitScope() { SetKeptDecodedPixelLimit(DefaultKeptDecodedPixels); }
+  } Limit(250);
+  TGIFImage Image;
+  Load(Image, FramesGif(4, 10, 10), false);
+  std::vector<std::vector<uint8_t>> First;
+  for (int F = 0; F < 4; ++F) {
+    First.push_back(BitmapIndices(*Image.Frames(F)->GetBitmap()));
+    EXPECT_LE(Image.KeptDecodedPixels(), 250u);
+  }
+  for (int F = 0; F < 4; ++F) EXPECT_TRUE(BitmapIndices(*Image.Frames(F)->GetBitmap()) == First[F]) << F;
+  SetKeptDecodedPixelLimit(150);
+  for (int F = 1; F < 4; ++F) {
+    EXPECT_EQ(FailureOf([&] { Image.Frames(F)->GetBitmap(); }), "") << F;
+    EXPECT_EQ(Image.KeptDecodedPixels(), 200u) << "the current frame and the one asked for";
+  }
+}
+
 TEST(DecodeBound, FramesThatCannotFitBesideTheCurrentOneAreRefused) {
   const BoundScope Bound(150);
   TGIFImage Image;
