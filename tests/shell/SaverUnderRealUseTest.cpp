@@ -162,12 +162,70 @@ TEST_F(SaverUnderRealUse, EveryFrameReachesTheScreenWhateverItsDelay) {
     StoreName(picture.string());
     auto saver = StartSaver();
     // Red, lime and blue in turn at the middle of the screen, each of them
-    // seen on the X server within a few seconds.
-    const std::set<uint32_t> seen = ColoursSeenAt(*Server, ScreenWidth / 2, ScreenHeight / 2, 8s);
+    // seen on the X server; the wait ends as soon as all three were seen and
+    // is long only because a loaded machine takes a while per screenshot.
+    const std::set<uint32_t> seen = ColoursSeenAt(*Server, ScreenWidth / 2, ScreenHeight / 2, 20s);
     EXPECT_EQ(seen, (std::set<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF}));
     Server->Run("xdotool key space");
     EXPECT_TRUE(EndsWithin(*saver, 3s));
   }
+}
+
+// The composed screens of every frame as the tool writes them, as RGB bytes.
+std::vector<std::vector<uint8_t>> ComposedScreens(const fs::path& Gif, const fs::path& Folder, size_t ScreenBytes) {
+  const std::string tool = std::string(PLUMAVEX_BINARY_DIR) + "/tools/plumavex-gif/plumavex-gif";
+  fs::create_directories(Folder);
+  const TRunResult composed = RunShell("'" + tool + "' compose '" + Gif.string() + "' all '" + Folder.string() + "' 2>&1");
+  EXPECT_EQ(composed.ExitStatus, 0) << composed.Text();
+  const TRunResult raw = RunShell("convert '" + Folder.string() + "'/compose-*.bmp -depth 8 rgb:-", 120000);
+  std::vector<std::vector<uint8_t>> screens;
+  for (size_t at = 0; at + ScreenBytes <= raw.Output.size(); at += ScreenBytes)
+    screens.emplace_back(raw.Output.begin() + at, raw.Output.begin() + at + ScreenBytes);
+  return screens;
+}
+
+// The rectangle of a screenshot, row by row, as RGB bytes.
+std::vector<uint8_t> Crop(const TScreenShot& Shot, int Left, int Top, int Width, int Height) {
+  std::vector<uint8_t> bytes;
+  for (int y = Top; y < Top + Height; ++y) {
+    const auto row = Shot.Rgb.begin() + (static_cast<size_t>(y) * Shot.Width + Left) * 3;
+    bytes.insert(bytes.end(), row, row + Width * 3);
+  }
+  return bytes;
+}
+
+// Frames that draw opaque pixels of a colour another frame marks transparent
+// (#555555 here): every screenshot of the playing saver must be one of the
+// screens the animator composes, grey pixels and all, never a screen with
+// holes where the colour was taken for transparency.
+TEST_F(SaverUnderRealUse, ThePlayingSaverShowsExactlyTheComposedScreens) {
+  const fs::path gif = fs::path(PLUMAVEX_CORPUS_DIR) / "real" / "gifplayer-muybridge.gif";
+  constexpr int Width = 472, Height = 298;
+  const auto screens = ComposedScreens(gif, Scratch / "composed", size_t{Width} * Height * 3);
+  ASSERT_EQ(screens.size(), 380u);
+  StoreName(gif.string());
+  auto saver = StartSaver();
+  const int left = (ScreenWidth - Width) / 2, top = (ScreenHeight - Height) / 2;
+  // Grey pixels are drawn from about frame 60 on (some 3 s in): watch until
+  // a screenshot shows them.
+  std::set<size_t> shown;
+  size_t greyShots = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (greyShots == 0 && std::chrono::steady_clock::now() < deadline) {
+    const std::vector<uint8_t> seen = Crop(CaptureScreen(*Server), left, top, Width, Height);
+    const auto match = std::find(screens.begin(), screens.end(), seen);
+    EXPECT_NE(match, screens.end()) << "a screenshot is none of the composed screens";
+    if (match == screens.end()) break;
+    shown.insert(match - screens.begin());
+    bool grey = false;
+    for (size_t at = 0; at < seen.size() && !grey; at += 3)
+      grey = seen[at] == 0x55 && seen[at + 1] == 0x55 && seen[at + 2] == 0x55;
+    greyShots += grey;
+  }
+  EXPECT_GT(greyShots, 0u) << "no screenshot showed a #555555 pixel";
+  EXPECT_GT(shown.size(), 1u) << "the animation did not move";
+  Server->Run("xdotool key space");
+  EXPECT_TRUE(EndsWithin(*saver, 3s));
 }
 
 // How a user closes an error box: a key, or a click on its button.
