@@ -169,3 +169,18 @@ TEST(CommandLine, MaxPixelsSetsTheMemoryBound) {
   EXPECT_EQ(Scratch.Tool({"frames", Gif, Scratch.Path("fits"), "--max-pixels", "10080"}).Status, 0);
   EXPECT_EQ(Scratch.Tool({"frames", Gif, Scratch.Path("default")}).Status, 0);
 }
+
+// The bound covers what frames writes in all: four frames of 3,072, 333,
+// 1,960 and 1,960 pixels, each within 7,000, are refused together, with
+// nothing written, and written under a bound that holds their sum.
+TEST(CommandLine, MaxPixelsBoundsWhatFramesWritesInAll) {
+  const TScratch Scratch("cli-max-pixels-total");
+  const std::string Gif = std::string(PLUMAVEX_CORPUS_DIR) + "/real/animated-red-blue.gif";
+  const TRun Refused = Scratch.Tool({"frames", Gif, Scratch.Path("over"), "--max-pixels", "7000"});
+  EXPECT_EQ(Refused.Status, 1);
+  EXPECT_EQ(Refused.Err.rfind("plumavex-gif: " + Gif + ": GIF image is too large to decode (its frames hold 7325 pixels", 0), 0u)
+      << Refused.Err;
+  EXPECT_FALSE(std::filesystem::exists(Scratch.Path("over")));
+  EXPECT_EQ(Scratch.Tool({"frames", Gif, Scratch.Path("fits"), "--max-pixels", "7325"}).Status, 0);
+  EXPECT_TRUE(std::filesystem::exists(Scratch.Path("fits/frame-003.bmp")));
+}

@@ -3,12 +3,15 @@
 // rebuilds the animation.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "gif/DecodeBound.h"
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
+#include "platform/kernel/StringTable.h"
 #include "tools/plumavex-gif/AnimationInput.h"
 #include "tools/plumavex-gif/Command.h"
 #include "tools/plumavex-gif/GifFiles.h"
@@ -40,6 +43,27 @@ std::vector<uint8_t> PngOfFrame(const TMemoryStream& Dib, const TAnimFrame& Prop
   return WriteIndexedPng(Frame);
 }
 
+// What frames writes is bounded as a decoded bitmap is, before anything is
+// written: a file of a few hundred bytes may hold thousands of large frames,
+// gigabytes once written. The sizes come from the image descriptors.
+bool WithinBoundInAll(TGIFImage& Image, const std::string& Name) {
+  const uint64_t Bound = GIFPixelBound();
+  uint64_t Pixels = 0, Largest = 0;
+  for (int Index = 0; Index < Image.Count(); ++Index) {
+    const TGIFItem& Item = *Image.Frames(Index)->Item();
+    const uint64_t Frame = uint64_t{Item.Width} * Item.Height;
+    Pixels += Frame;
+    Largest = std::max(Largest, Frame);
+  }
+  if (Bound == 0 || Pixels <= Bound) return true;
+  std::string Message = LoadStr(StringId::ImageTooLarge);
+  if (Largest <= Bound)
+    Message += " (its frames hold " + std::to_string(Pixels) + " pixels in all, more than the bound of " +
+               std::to_string(Bound) + "; --max-pixels sets it)";
+  ReportFailure(Name, Message);
+  return false;
+}
+
 // A frame is decoded completely before its file is written, and the file is
 // written atomically, so a failing frame leaves no file behind; the manifest
 // comes last, once every frame is there. Files keep their frame's number,
@@ -58,6 +82,7 @@ int RunFrames(const TFramesOptions& Options) {
     ReportFailure(Name, Error.what());
     return ExitFailure;
   }
+  if (!WithinBoundInAll(Image, Name)) return ExitFailure;
   std::error_code Failure;
   std::filesystem::create_directories(Options.Dir, Failure);
   if (Failure) {
