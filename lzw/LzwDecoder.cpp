@@ -58,6 +58,12 @@ constexpr uint32_t OutputStart = 512 + 16;
 constexpr uint32_t StringRoom = StackLimit + 32;
 // A buffer grown beyond this by one large frame is given back afterwards.
 constexpr uint64_t KeptOutputBytes = uint64_t{16} << 20;
+// The most one generation of a well-formed stream writes is about 7.5 MB
+// (4094 entries of growing length, on a flat picture), so the buffer reaches
+// this only on a stream that goes on without a clear once its table is full.
+// There the buffer starts again (Rebase), so a frame costs its bitmap and this
+// much, never a second copy of itself.
+constexpr uint64_t RebaseBytes = uint64_t{16} << 20;
 
 // A string known to stand in the output: its position, first pixel and
 // length (position << 24 | first << 16 | length); 0 when the string must be
@@ -241,6 +247,19 @@ class TDecoder {
       bitPosition += width;
       return true;
     };
+    // The unfinished row and the last string move to the start of the
+    // buffer; the generation's entries lose their places in it and are read
+    // by the walk until the next clear. Roots keep theirs, before the output.
+    auto rebase = [&] {
+      const uint64_t from = std::min(previous, rowStart);
+      std::memmove(out + OutputStart, out + from, written - from);
+      previous = previous - from + OutputStart;
+      rowStart = rowStart - from + OutputStart;
+      rowEnd = rowStart + rowLength;
+      written = written - from + OutputStart;
+      for (uint32_t code = firstFree; code < TableSize; ++code) t.Known[code] = 0;
+      oldKnown = 0;
+    };
     // Completed rows go to the DIB, and the buffer gets room for the next
     // string. True once every row is stored.
     auto service = [&] {
@@ -249,6 +268,8 @@ class TDecoder {
         rowStart = rowEnd;
         rowEnd += rowLength;
       }
+      if (written - OutputStart > RebaseBytes) [[unlikely]]
+        rebase();
       output.Reserve(written);
       out = output.Data();
       checkpoint = std::min(rowEnd, output.Size() - StringRoom + 1);

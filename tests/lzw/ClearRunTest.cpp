@@ -102,5 +102,42 @@ TEST(LZWDecodeAgainstGiflib, StreamsWithRunsOfClearCodes) {
   }
 }
 
+// A greedy coder whose table, once full, stays as it is with no clear (a
+// deferred clear that never comes), as some encoders write long frames.
+std::vector<uint8_t> CodeWithoutClears(const std::vector<uint8_t>& Pixels, uint32_t Bits) {
+  TCodeStreamBuilder b(Bits);
+  std::vector<uint16_t> child(size_t{4096} << 8, 0);  // (code, pixel) -> code, 0 for none
+  uint32_t nextFree = b.ClearCode() + 2;
+  uint32_t current = Pixels[0];
+  for (size_t i = 1; i < Pixels.size(); ++i) {
+    const size_t key = size_t{current} << 8 | Pixels[i];
+    if (child[key] != 0) {
+      current = child[key];
+      continue;
+    }
+    b.Code(current);
+    if (nextFree < 4096) child[key] = static_cast<uint16_t>(nextFree++);
+    current = Pixels[i];
+  }
+  b.Code(current);
+  b.End();
+  return b.Stream();
+}
+
+// 20 M pixels in one generation: far more than the decoder's buffer keeps,
+// so it starts its buffer again mid-frame and must still give every pixel.
+TEST(LZWDecode, AStreamThatNeverClearsDecodesWhole) {
+  constexpr int32_t Width = 5000, Height = 4000;
+  std::mt19937 random(2026);
+  std::vector<uint8_t> pixels(size_t{Width} * Height);
+  for (size_t at = 0; at < pixels.size();) {
+    const uint8_t colour = static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 3)(random));
+    const size_t run = std::uniform_int_distribution<size_t>(1, 40)(random);
+    for (size_t k = 0; k < run && at < pixels.size(); ++k) pixels[at++] = colour;
+  }
+  const TClearRunCase c{"5000x4000 without a clear", Width, Height, 2, false, CodeWithoutClears(pixels, 2)};
+  EXPECT_TRUE(Decode(c) == pixels);
+}
+
 }  // namespace
 }  // namespace lzwtest
