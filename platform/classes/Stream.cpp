@@ -258,8 +258,6 @@ void SaveFileAtomically(const std::string& FileName, const std::function<void(TS
     Write(out);
     return;
   }
-  const size_t slash = target.Path.rfind('/');
-  RemoveStaleReplacements(slash == std::string::npos ? "." : target.Path.substr(0, slash == 0 ? 1 : slash));
   TReplacementFile file(target.Path);
   if (!file.IsOpen()) CannotCreate(FileName);
   {

@@ -92,7 +92,6 @@ bool WriteAll(int Handle, std::string_view Bytes) {
 // Replaced whole through an unnamed file, so a killed save leaves neither a
 // half-written profile nor a temporary file behind.
 bool ReplaceFileAtomically(const std::string& Path, std::string_view Text, mode_t Mode) {
-  RemoveStaleReplacements(DirectoryOf(Path));
   TReplacementFile replacement(Path);
   if (!replacement.IsOpen()) return false;
   if (!WriteAll(replacement.Handle(), Text)) return false;

@@ -87,6 +87,8 @@ mode_t NewFileMode() {
 }
 
 TReplacementFile::TReplacementFile(const std::string& Target) : FTarget(Target), FDirectory(DirectoryOf(Target)) {
+  // Files a killed save of ours left in this folder go before a new one comes.
+  RemoveStaleReplacements(FDirectory);
 #ifdef O_TMPFILE
   FFile = TFileDescriptor(::open(FDirectory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
   if (FFile.IsOpen()) return;
