@@ -77,16 +77,27 @@ class TPresentChecks : public TX11Test {
     return Different;
   }
 
+  // DifferentPixels once the server has caught up: on a loaded machine the
+  // map and the first present may take longer than one pump.
+  int DifferentPixelsSettled(HWND Wnd, const RECT& Area) {
+    int Different = DifferentPixels(Wnd, Area);
+    for (int Wait = 0; Wait < 60 && Different != 0; ++Wait) {
+      PumpFor(50);
+      Different = DifferentPixels(Wnd, Area);
+    }
+    return Different;
+  }
+
   void ExpectWholeAndPartialPaintsShown() {
     HWND Wnd = ShowPainted();
-    EXPECT_EQ(DifferentPixels(Wnd, RECT{0, 0, Width, Height}), 0);
+    EXPECT_EQ(DifferentPixelsSettled(Wnd, RECT{0, 0, Width, Height}), 0);
 
     // A repaint of a band: the band is shown, the rest stays as it was.
     Generation = 2;
     RECT Band{0, 40, Width, 56};
     InvalidateRect(Wnd, &Band, false);
     UpdateWindow(Wnd);
-    EXPECT_EQ(DifferentPixels(Wnd, RECT{0, 0, Width, Height}), 0);
+    EXPECT_EQ(DifferentPixelsSettled(Wnd, RECT{0, 0, Width, Height}), 0);
   }
 
   // The server must have read a presented frame before the next one is
