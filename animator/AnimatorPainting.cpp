@@ -29,16 +29,21 @@ void TGIFAnimator::PaintImage() {
   TColor TransparentColor = NoColor;
   TBitmap* Composed = nullptr;
   if (!Empty && FImage->ScreenWidth() > 0 && FImage->ScreenHeight() > 0) {
+    // A screen drawn straight onto the control (below) may be a frame's own
+    // bitmap standing for it.
+    const bool Direct = !SeeThrough && HidesWholeBuffer(FImage->ScreenWidth(), FImage->ScreenHeight());
     try {
-      Composed = &FComposer->Compose(*FImage, FFrameIndex, FPictureVersion, TransparentColor);
+      Composed = Direct ? &FComposer->ComposeForDrawing(*FImage, FFrameIndex, FPictureVersion, TransparentColor)
+                        : &FComposer->Compose(*FImage, FFrameIndex, FPictureVersion, TransparentColor);
     } catch (...) {
       Failure = std::current_exception();
     }
   }
-  if (Composed != nullptr && !SeeThrough && HidesWholeBuffer(*Composed)) {
-    // An opaque frame drawn unscaled over all of the buffer leaves nothing of
+  if (Composed != nullptr && !SeeThrough && HidesWholeBuffer(Composed->Width(), Composed->Height())) {
+    // An opaque screen drawn unscaled over all of the buffer leaves nothing of
     // the buffer's colour, so drawing it straight onto the control gives the
-    // same pixels without filling and copying a buffer at every tick.
+    // same pixels without filling and copying a buffer at every tick; a frame
+    // that makes the whole screen is drawn from its own bitmap, converted once.
     const TRect R = DestinationRect(Composed->Width(), Composed->Height());
     try {
       Canvas().Draw(R.Left, R.Top, Composed);
@@ -76,9 +81,9 @@ void TGIFAnimator::PaintImage() {
   if (Failure) std::rethrow_exception(Failure);
 }
 
-bool TGIFAnimator::HidesWholeBuffer(const TBitmap& Composed) const {
-  const TRect R = DestinationRect(Composed.Width(), Composed.Height());
-  return R.Width() == Composed.Width() && R.Height() == Composed.Height() && R.Left <= 0 && R.Top <= 0 &&
+bool TGIFAnimator::HidesWholeBuffer(int ComposedWidth, int ComposedHeight) const {
+  const TRect R = DestinationRect(ComposedWidth, ComposedHeight);
+  return R.Width() == ComposedWidth && R.Height() == ComposedHeight && R.Left <= 0 && R.Top <= 0 &&
          R.Right >= ClientWidth() && R.Bottom >= ClientHeight();
 }
 

@@ -13,9 +13,11 @@ void TFrameComposer::Reset() {
   FValid = false;
   FShown = -1;
   FPatchRect = TRect{};
+  FWholeFrame = nullptr;
 }
 
 std::unique_ptr<TBitmap> TFrameComposer::TakeScreen() {
+  if (FScreen) DrawWholeFrame();
   Reset();
   return std::move(FScreen);
 }
@@ -26,6 +28,29 @@ std::unique_ptr<TBitmap> TFrameComposer::TakeUncovered() {
 }
 
 TBitmap& TFrameComposer::Compose(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor) {
+  Advance(Image, Index, PictureVersion, TransparentColor);
+  try {
+    DrawWholeFrame();
+  } catch (...) {
+    Reset();
+    throw;
+  }
+  return *FScreen;
+}
+
+TBitmap& TFrameComposer::ComposeForDrawing(TGIFImage& Image, int Index, uint32_t PictureVersion,
+                                           TColor& TransparentColor) {
+  Advance(Image, Index, PictureVersion, TransparentColor);
+  if (FWholeFrame == nullptr) return *FScreen;
+  try {
+    return *FWholeFrame->GetBitmap();
+  } catch (...) {
+    Reset();
+    throw;
+  }
+}
+
+void TFrameComposer::Advance(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor) {
   try {
     // The palette comes from the image's current frame, which may fail to decode.
     const TKey Key{&Image,           PictureVersion,      Image.FrameIndex(), Image.Palette(),
@@ -37,8 +62,8 @@ TBitmap& TFrameComposer::Compose(TGIFImage& Image, int Index, uint32_t PictureVe
       ComposeNext(Image);
       FLastStep = cpNext;
     } else {
-      ComposeFresh(Image, LastComposedFrame(Image, Index));
       FKey = Key;
+      ComposeFresh(Image, LastComposedFrame(Image, Index));
       FLastStep = cpFresh;
     }
   } catch (...) {
@@ -46,11 +71,11 @@ TBitmap& TFrameComposer::Compose(TGIFImage& Image, int Index, uint32_t PictureVe
     throw;
   }
   if (FBackground.Transparent != NoColor) TransparentColor = FBackground.Transparent;
-  return *FScreen;
 }
 
 void TFrameComposer::ComposeFresh(TGIFImage& Image, int Last) {
   FValid = false;
+  FWholeFrame = nullptr;
   const int Width = Image.ScreenWidth();
   const int Height = Image.ScreenHeight();
   CheckGIFPixelBound(static_cast<uint64_t>(Width), static_cast<uint64_t>(Height));
@@ -110,12 +135,35 @@ void TFrameComposer::DisposeShown(TGIFImage& Image) {
 
 void TFrameComposer::DrawShown(TGIFImage& Image, int Index) {
   TGIFFrame& Frame = *Image.Frames(Index);
+  if (!LeavesNoTrace(Frame.DisposalMethod) && CoversScreenOpaquely(Frame)) {
+    FWholeFrame = &Frame;
+    FPatchRect = TRect{};
+    return;
+  }
+  DrawWholeFrame();
   if (LeavesNoTrace(Frame.DisposalMethod)) {
     SavePatch(ClipToScreen(FrameRect(Frame)));
   } else {
     FPatchRect = TRect{};
   }
   DrawScreenFrame(*FScreen, Uncovered(), Frame);
+}
+
+// Its bitmap then holds every pixel of the screen, drawn as DrawScreenFrame
+// would: no mask, and a bitmap of colours rather than a monochrome one,
+// whose drawing would depend on the target's text and background colours.
+bool TFrameComposer::CoversScreenOpaquely(TGIFFrame& Frame) {
+  return Uncovered() == nullptr && Frame.Origin.X == 0 && Frame.Origin.Y == 0 &&
+         Frame.Width() == FScreen->Width() && Frame.Height() == FScreen->Height() && !Frame.HasTransparency() &&
+         !Frame.GetBitmap()->Monochrome();
+}
+
+void TFrameComposer::DrawWholeFrame() {
+  if (FWholeFrame == nullptr) return;
+  TGIFFrame& Frame = *FWholeFrame;
+  TScreenPalette Palette(FScreen->Canvas(), FKey.Palette);
+  DrawScreenFrame(*FScreen, nullptr, Frame);
+  FWholeFrame = nullptr;
 }
 
 TRect TFrameComposer::ClipToScreen(const TRect& R) const {
@@ -161,6 +209,11 @@ void TFrameComposer::RestorePatch() {
 
 // Background is what shows through: the mask opens up again there.
 void TFrameComposer::FillWithBackground(const TRect& R) {
+  if (R.Left <= 0 && R.Top <= 0 && R.Right >= FScreen->Width() && R.Bottom >= FScreen->Height()) {
+    FWholeFrame = nullptr;
+  } else {
+    DrawWholeFrame();
+  }
   TCanvas& Canvas = FScreen->Canvas();
   Canvas.Brush().SetColor(FBackground.Brush);
   Canvas.FillRect(R);

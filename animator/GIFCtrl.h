@@ -83,9 +83,9 @@ class TGIFAnimator : public TImageControl {
   void TimerTick();
   void ChangeDrawing();
   TRect DestinationRect(int ComposedWidth, int ComposedHeight) const;
-  // The composed frame, drawn unscaled where the paint puts it, covers the
-  // whole client area.
-  bool HidesWholeBuffer(const TBitmap& Composed) const;
+  // A composed screen of that size, drawn unscaled where the paint puts it,
+  // covers the whole client area.
+  bool HidesWholeBuffer(int ComposedWidth, int ComposedHeight) const;
   TBitmap& PaintBuffer();
   // Through the composer's mask of uncovered pixels when the screen is
   // see-through and Transparent is on; opaque otherwise.
