@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "animator/ComposeFrame.h"
 #include "animator/FrameComposer.h"
 #include "animator/GIFCtrl.h"
@@ -123,6 +125,29 @@ TRect TGIFAnimator::DestinationRect(int ComposedWidth, int ComposedHeight) const
     return Bounds((ClientWidth() - ComposedWidth) / 2, (ClientHeight() - ComposedHeight) / 2, ComposedWidth,
                   ComposedHeight);
   return Bounds(0, 0, ComposedWidth, ComposedHeight);
+}
+
+TRect TGIFAnimator::ChangedArea() {
+  const TRect Client = ClientRect();
+  const int Width = FImage->ScreenWidth(), Height = FImage->ScreenHeight();
+  if (FImage->Empty() || Width <= 0 || Height <= 0) return Client;
+  const TRect Changed = FComposer->ChangeTo(*FImage, FFrameIndex, FPictureVersion);
+  if (Changed.Width() <= 0 || Changed.Height() <= 0) return TRect{};
+  const TRect R = DestinationRect(Width, Height);
+  TRect Area;
+  if (R.Width() == Width && R.Height() == Height) {
+    Area = TRect{R.Left + Changed.Left, R.Top + Changed.Top, R.Left + Changed.Right, R.Top + Changed.Bottom};
+  } else {
+    // Scaled: each target pixel samples (or combines) source pixels within
+    // one of where the scale puts them; a pixel of margin covers that.
+    auto Scale = [](int V, int From, int To) { return static_cast<int>(int64_t{V} * To / From); };
+    Area = TRect{R.Left + Scale(Changed.Left, Width, R.Width()) - 2, R.Top + Scale(Changed.Top, Height, R.Height()) - 2,
+                 R.Left + Scale(Changed.Right, Width, R.Width()) + 2,
+                 R.Top + Scale(Changed.Bottom, Height, R.Height()) + 2};
+  }
+  return TRect{std::max(Area.Left, std::max(R.Left, Client.Left)), std::max(Area.Top, std::max(R.Top, Client.Top)),
+               std::min(Area.Right, std::min(R.Right, Client.Right)),
+               std::min(Area.Bottom, std::min(R.Bottom, Client.Bottom))};
 }
 
 // The mask says which pixels no frame has drawn, so an opaque pixel that

@@ -50,12 +50,54 @@ TBitmap& TFrameComposer::ComposeForDrawing(TGIFImage& Image, int Index, uint32_t
   }
 }
 
+TFrameComposer::TKey TFrameComposer::KeyOf(TGIFImage& Image, uint32_t PictureVersion) {
+  // The palette comes from the image's current frame, which may fail to decode.
+  return TKey{&Image,           PictureVersion,      Image.FrameIndex(), Image.Palette(),
+              Image.ScreenWidth(), Image.ScreenHeight(), Image.Count()};
+}
+
+bool TFrameComposer::Keeps(const TKey& Key, TGIFImage& Image, int Index) const {
+  return FValid && Key == FKey && Index >= 0 && Index < Image.Count();
+}
+
+namespace {
+
+TRect UnionOf(const TRect& A, const TRect& B) {
+  if (A.Width() <= 0 || A.Height() <= 0) return B;
+  if (B.Width() <= 0 || B.Height() <= 0) return A;
+  return TRect{std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+               std::max(A.Bottom, B.Bottom)};
+}
+
+}  // namespace
+
+TRect TFrameComposer::ChangeTo(TGIFImage& Image, int Index, uint32_t PictureVersion) {
+  const TRect Whole = Rect(0, 0, Image.ScreenWidth(), Image.ScreenHeight());
+  bool Kept = false;
+  try {
+    Kept = Keeps(KeyOf(Image, PictureVersion), Image, Index);
+  } catch (...) {
+    return Whole;  // Compose meets the failure itself
+  }
+  if (!Kept) return Whole;
+  if (Index == FShown) return TRect{};
+  if (Index != FShown + 1) return Whole;
+  TGIFFrame& Shown = *Image.Frames(FShown);
+  TRect Disposed;
+  if (FShown >= 1 && IsFullScreenClearing(Shown, Image)) {
+    Disposed = Whole;
+  } else if (Shown.DisposalMethod == dmRestoreBackground) {
+    Disposed = ClipToScreen(FrameRect(Shown));
+  } else if (LeavesNoTrace(Shown.DisposalMethod)) {
+    Disposed = FPatchRect;
+  }
+  return UnionOf(Disposed, ClipToScreen(FrameRect(*Image.Frames(Index))));
+}
+
 void TFrameComposer::Advance(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor) {
   try {
-    // The palette comes from the image's current frame, which may fail to decode.
-    const TKey Key{&Image,           PictureVersion,      Image.FrameIndex(), Image.Palette(),
-                   Image.ScreenWidth(), Image.ScreenHeight(), Image.Count()};
-    const bool Kept = FValid && Key == FKey && Index >= 0 && Index < Image.Count();
+    const TKey Key = KeyOf(Image, PictureVersion);
+    const bool Kept = Keeps(Key, Image, Index);
     if (Kept && Index == FShown) {
       FLastStep = cpSame;
     } else if (Kept && Index == FShown + 1) {

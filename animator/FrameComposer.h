@@ -31,6 +31,11 @@ class TFrameComposer {
   // pixels, and a full-screen animation is converted once per tick, straight
   // into wherever it is shown. Valid until the next call or Reset.
   TBitmap& ComposeForDrawing(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor);
+  // The part of the screen that composing frame Index would change from the
+  // screen of the last Compose: empty for the same frame, the shown frame's
+  // disposal and the next frame's place for the next one, all of it for
+  // anything else. Decodes nothing.
+  TRect ChangeTo(TGIFImage& Image, int Index, uint32_t PictureVersion);
   // Forgets the kept screen; the next Compose starts afresh.
   void Reset();
   // Hands the screen of the last Compose over to the caller; the composer
@@ -60,6 +65,8 @@ class TFrameComposer {
     bool operator==(const TKey&) const = default;
   };
 
+  TKey KeyOf(TGIFImage& Image, uint32_t PictureVersion);
+  bool Keeps(const TKey& Key, TGIFImage& Image, int Index) const;
   void Advance(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor);
   void ComposeFresh(TGIFImage& Image, int Last);
   bool CoversScreenOpaquely(TGIFFrame& Frame);

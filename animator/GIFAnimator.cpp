@@ -135,7 +135,7 @@ void TGIFAnimator::TimerTick() {
   FFrameIndex = static_cast<int16_t>(FFrameIndex < Count - 1 ? FFrameIndex + 1 : 0);
   try {
     DoFrameChanged();
-    Repaint();
+    RepaintRect(ChangedArea());
   } catch (...) {
     if (FFrameIndex >= 0 && FFrameIndex < FImage->Count()) FTimer->SetInterval(CurrentFrameInterval());
     throw;
