@@ -9,6 +9,7 @@
 #include "imaging/PixelFormats.h"
 #include "lzw/LzwEncoder.h"
 #include "platform/classes/Exceptions.h"
+#include "platform/kernel/ScopeGuards.h"
 #include "platform/kernel/StringTable.h"
 
 namespace {
@@ -100,12 +101,10 @@ void TGIFFrame::EncodeFromDIBStream(TMemoryStream& Stream) {
     FItem->ImageData = std::make_unique<TMemoryStream>();
   else
     FItem->ImageData->SetSize(0);
-  try {
+  {
+    TUndoOnFailure dropHalfEncoded([this] { NewImage(); });
     LZWEncode(*FItem->ImageData, dib.Header, Interlaced, dib.Pixels,
               FOwner != nullptr ? FOwner->CodecProgressHandler() : TCodecProgress{});
-  } catch (...) {
-    NewImage();
-    throw;
   }
   FItem->BitsPerPixel = BitsForCount(FItem->ColorMap.Count);
   if (FOwner != nullptr && FOwner->FData->ColorMap.Count == 0) {
