@@ -6,6 +6,7 @@
 #include "platform/controls/Button.h"
 #include "platform/controls/DrawingTools.h"
 #include "platform/controls/ExceptionReport.h"
+#include "platform/gdi/DeviceContexts.h"
 #include "platform/kernel/ScopeGuards.h"
 #include "platform/user/WindowSystem.h"
 

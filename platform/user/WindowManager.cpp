@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/classes/Exceptions.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/kernel/ScopeGuards.h"
 #include "platform/user/RectMath.h"
 

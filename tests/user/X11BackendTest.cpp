@@ -1,5 +1,9 @@
 #include "tests/user/X11Fixture.h"
 
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
+
 #include <X11/extensions/Xfixes.h>
 
 namespace {

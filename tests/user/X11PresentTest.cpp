@@ -2,6 +2,10 @@
 // server shows exactly what the surface held when it was presented.
 #include "tests/user/X11Fixture.h"
 
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
