@@ -220,6 +220,10 @@ TEST_F(SaverUnderRealUse, ThePlayingSaverShowsExactlyTheComposedScreens) {
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (greyShots == 0 && std::chrono::steady_clock::now() < deadline) {
     const std::vector<uint8_t> seen = Crop(CaptureScreen(*Server), left, top, Width, Height);
+    // The saver's black screen before its first frame is no composed screen;
+    // a loaded machine shows it for a while.
+    const bool black = std::all_of(seen.begin(), seen.end(), [](uint8_t Byte) { return Byte == 0; });
+    if (black && shown.empty()) continue;
     const auto match = std::find(screens.begin(), screens.end(), seen);
     EXPECT_NE(match, screens.end()) << "a screenshot is none of the composed screens";
     if (match == screens.end()) break;
