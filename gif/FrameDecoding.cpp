@@ -104,8 +104,7 @@ void TGIFFrame::DecodeToDIBStream(TMemoryStream& Stream) {
     throw EOutOfMemory(PlatformText::SOutOfMemory);
   }
   if (FItem->ImageData) {
-    TMemoryStream& Source = *FItem->ImageData;
-    Source.SetPosition(0);
+    TReadOnlyMemoryStream Source(FItem->ImageData->Bytes());
     try {
       LZWDecode(Source, Info, Interlaced, Layout.BitCount, Stream.Memory() + Layout.PixelOffset,
                 ProgressOf(FOwner));
@@ -124,8 +123,7 @@ void TGIFFrame::DecodeToDIBStream(TMemoryStream& Stream) {
 void TGIFFrame::DecodeIntoBitmap(TBitmap& Bitmap) {
   const TDIBLayout Layout = LayoutOf(*FItem);
   const BITMAPINFOHEADER Info = InfoHeaderOf(Layout);
-  TMemoryStream& Source = *FItem->ImageData;
-  Source.SetPosition(0);
+  TReadOnlyMemoryStream Source(FItem->ImageData->Bytes());
   if (Layout.Width == 0 || Layout.Height == 0) {
     LZWDecode(Source, Info, Interlaced, Layout.BitCount, nullptr, ProgressOf(FOwner));
     return;
