@@ -7,7 +7,7 @@
 #include "gif/GifFormat.h"
 #include "imaging/ColorReduction.h"
 #include "imaging/PixelFormats.h"
-#include "lzw/LzwEncoder.h"
+#include "gif/LzwStreams.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/kernel/ScopeGuards.h"
 #include "platform/kernel/StringTable.h"
