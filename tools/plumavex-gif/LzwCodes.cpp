@@ -80,6 +80,8 @@ class TStringTable {
 
 }  // namespace
 
+bool TableCanFill(const TLzwInput& Input) { return Input.Count + (1u << Input.MinCodeSize) + 2 > MaxCodes; }
+
 // Code widths grow where giflib's encoder grows them, which every decoder
 // reads. A full table is kept, as gifsicle keeps it, while its strings still
 // compress as well as they did while it filled; once a stretch of pixels
@@ -142,6 +144,11 @@ std::vector<uint8_t> LzwCompress(const TLzwInput& Input) {
         StretchBits = 0;
         StretchStart = I;
       }
+    } else if (Input.ClearWhenFull) {
+      Emit(Clear);
+      Table.Clear();
+      Next = Clear + 2;
+      Width = static_cast<uint32_t>(Input.MinCodeSize) + 1;
     } else if (I - StretchStart >= StretchPixels) {
       const double Rate = static_cast<double>(StretchBits) / static_cast<double>(I - StretchStart);
       StretchBits = 0;

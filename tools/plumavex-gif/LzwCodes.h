@@ -19,7 +19,15 @@ struct TLzwInput {
   // it starts a new string with.
   bool PreferAlternative = true;
   bool StartWithAlternative = true;
+  // A clear code as soon as the table is full, as gifsicle writes, instead
+  // of keeping the full table while its strings still pay: the better of
+  // the two depends on the frame.
+  bool ClearWhenFull = false;
 };
+
+// Whether the table can fill at all on Input: not when it has fewer pixels
+// than free codes.
+bool TableCanFill(const TLzwInput& Input);
 
 // The minimum code size byte, the data sub-blocks and the terminator.
 std::vector<uint8_t> LzwCompress(const TLzwInput& Input);
