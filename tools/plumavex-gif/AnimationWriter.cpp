@@ -157,16 +157,14 @@ std::vector<uint8_t> FrameCodes(const TAnimFrame& Frame) {
   Input.Free = Free.data();
   Input.Alternative = static_cast<uint8_t>(Frame.Transparent);
   Shortest.Try(Input);
+  // Runs of free pixels cleared from a length on. Letting the encoder choose
+  // for the shorter runs as well won a frame in a hundred, by a few bytes,
+  // at twice the time.
+  Input.Free = nullptr;
   for (const size_t Run : {2, 3, 4, 6, 8, 12, 16, 24, 32, 64}) {
     const std::vector<uint8_t> Cleared = ClearedRuns(Stored, Free, static_cast<uint8_t>(Frame.Transparent), Run);
     Input.Indices = Cleared.data();
-    Input.Free = nullptr;
     Shortest.Try(Input, &Cleared);
-    // The same runs cleared, the encoder choosing for the shorter ones.
-    Input.Free = Free.data();
-    Input.StartWithAlternative = false;
-    Shortest.Try(Input, &Cleared);
-    Input.StartWithAlternative = true;
   }
   return Shortest.Take();
 }
