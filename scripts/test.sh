@@ -11,6 +11,7 @@ cd "$root"
 
 jobs="${PLUMAVEX_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 failures=()
+failed_lists=()
 
 step() {
   echo "==> $*"
@@ -21,7 +22,24 @@ build_and_test() {
   local preset="$1"
   step cmake --preset "$preset" || { failures+=("$preset configure"); return; }
   step cmake --build --preset "$preset" -j "$jobs" || { failures+=("$preset build"); return; }
-  step ctest --preset "$preset" -j "$jobs" --output-on-failure </dev/null || failures+=("$preset tests")
+  step ctest --preset "$preset" -j "$jobs" --output-on-failure </dev/null || {
+    failures+=("$preset tests")
+    failed_lists+=("build/$preset/Testing/Temporary/LastTestsFailed.log")
+  }
+}
+
+# The run's end is what a CI summary shows, so the failed tests are named
+# there again, each with its own output from a second, lone run: a test that
+# passes alone failed under the load of the full run.
+report_failed_tests() {
+  local list preset
+  for list in "${failed_lists[@]}"; do
+    [[ -f "$list" ]] || continue
+    preset="$(basename "$(dirname "$(dirname "$(dirname "$list")")")")"
+    echo "==> failed in $preset:"
+    sed 's/^/    /' "$list"
+    ctest --preset "$preset" --rerun-failed --output-on-failure </dev/null 2>&1 | tail -n 60
+  done
 }
 
 bash scripts/deps.sh </dev/null || { echo "test: could not install the packages" >&2; exit 1; }
@@ -39,6 +57,7 @@ if [[ "${PLUMAVEX_SKIP_FUZZ:-0}" != 1 ]]; then
 fi
 
 if [[ ${#failures[@]} -ne 0 ]]; then
+  report_failed_tests
   printf 'test: FAILED: %s\n' "${failures[@]}" >&2
   exit 1
 fi

@@ -136,11 +136,16 @@ TGeometry GeometryOf(const TXvfbServer& Server, const std::string& Window) {
   return g;
 }
 
-// The colours the screen shows at one point over Duration, screenshot by screenshot.
-std::set<uint32_t> ColoursSeenAt(const TXvfbServer& Server, int X, int Y, std::chrono::milliseconds Duration) {
+// The colours the screen shows at one point, screenshot by screenshot, until
+// every one of Wanted was among them or Duration is over. The saver's black
+// before its first frame is seen too, so the count of colours alone does not
+// tell when to stop.
+std::set<uint32_t> ColoursSeenAt(const TXvfbServer& Server, int X, int Y, const std::set<uint32_t>& Wanted,
+                                 std::chrono::milliseconds Duration) {
   std::set<uint32_t> seen;
   const auto deadline = std::chrono::steady_clock::now() + Duration;
-  while (std::chrono::steady_clock::now() < deadline && seen.size() < 3) seen.insert(CaptureScreen(Server).Pixel(X, Y));
+  const auto allSeen = [&] { return std::includes(seen.begin(), seen.end(), Wanted.begin(), Wanted.end()); };
+  while (std::chrono::steady_clock::now() < deadline && !allSeen()) seen.insert(CaptureScreen(Server).Pixel(X, Y));
   return seen;
 }
 
@@ -164,8 +169,10 @@ TEST_F(SaverUnderRealUse, EveryFrameReachesTheScreenWhateverItsDelay) {
     // Red, lime and blue in turn at the middle of the screen, each of them
     // seen on the X server; the wait ends as soon as all three were seen and
     // is long only because a loaded machine takes a while per screenshot.
-    const std::set<uint32_t> seen = ColoursSeenAt(*Server, ScreenWidth / 2, ScreenHeight / 2, 20s);
-    EXPECT_EQ(seen, (std::set<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF}));
+    const std::set<uint32_t> frames{0xFF0000, 0x00FF00, 0x0000FF};
+    std::set<uint32_t> seen = ColoursSeenAt(*Server, ScreenWidth / 2, ScreenHeight / 2, frames, 20s);
+    seen.erase(0x000000);  // the black screen before the first frame
+    EXPECT_EQ(seen, frames);
     Server->Run("xdotool key space");
     EXPECT_TRUE(EndsWithin(*saver, 3s));
   }
@@ -213,6 +220,10 @@ TEST_F(SaverUnderRealUse, ThePlayingSaverShowsExactlyTheComposedScreens) {
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (greyShots == 0 && std::chrono::steady_clock::now() < deadline) {
     const std::vector<uint8_t> seen = Crop(CaptureScreen(*Server), left, top, Width, Height);
+    // The saver's black screen before its first frame is no composed screen;
+    // a loaded machine shows it for a while.
+    const bool black = std::all_of(seen.begin(), seen.end(), [](uint8_t Byte) { return Byte == 0; });
+    if (black && shown.empty()) continue;
     const auto match = std::find(screens.begin(), screens.end(), seen);
     EXPECT_NE(match, screens.end()) << "a screenshot is none of the composed screens";
     if (match == screens.end()) break;
