@@ -235,6 +235,88 @@ TEST_F(EncodeOptions, MethodAppliesToIndexedPicturesAndSaysWhereItDoesNot) {
   EXPECT_NE(Gif.Err.find("--method does not apply"), std::string::npos) << Gif.Err;
 }
 
+// Dithering keeps a picture's local averages, which plain mapping onto a
+// few colours loses: on a smooth two-way ramp, the mean colour of each 8 x 8
+// block comes out closer to the source's with --dither, for every method
+// whose table can take the spread error. The others are told so.
+TEST_F(EncodeOptions, DitherSpreadsTheErrorWithEveryMethodThatChoosesColours) {
+  // The left half the cube's eight corners in large patches (the frequent
+  // colours a table takes), the right half a ramp of some two thousand
+  // colours none of which is frequent.
+  constexpr int32_t Side = 128;
+  const auto Source = [](int32_t X, int32_t Y) {
+    if (X < Side / 2) {
+      const int Corner = X / 32 + Y / 32 % 4 * 2;
+      return test::TBmpColor{static_cast<uint8_t>(Corner & 1 ? 255 : 0), static_cast<uint8_t>(Corner & 2 ? 255 : 0),
+                             static_cast<uint8_t>(Corner & 4 ? 255 : 0)};
+    }
+    return test::TBmpColor{static_cast<uint8_t>((X - Side / 2) * 4), static_cast<uint8_t>(Y * 2), static_cast<uint8_t>(Y / 8 * 16)};
+  };
+  const std::string Ramp = FScratch.Write("ramp.bmp", test::MakeBmp(Side, Side, 24, {}, [&Source](int32_t X, int32_t Y) {
+    const test::TBmpColor C = Source(X, Y);
+    return static_cast<uint32_t>(C.B | C.G << 8 | C.R << 16);
+  }));
+  // The summed squared difference of the 8 x 8 blocks' mean colours.
+  const auto BlockError = [&Source](const support::TPeerFrame& Frame) {
+    double Sum = 0;
+    for (int32_t By = 0; By < Side; By += 8)
+      for (int32_t Bx = 0; Bx < Side; Bx += 8) {
+        double Shown[3] = {}, Wanted[3] = {};
+        for (int32_t Y = By; Y < By + 8; ++Y)
+          for (int32_t X = Bx; X < Bx + 8; ++X) {
+            const support::TPeerColor C = Frame.Colors[Frame.Indices[static_cast<size_t>(Y * Side + X)]];
+            const test::TBmpColor S = Source(X, Y);
+            Shown[0] += C.R, Shown[1] += C.G, Shown[2] += C.B;
+            Wanted[0] += S.R, Wanted[1] += S.G, Wanted[2] += S.B;
+          }
+        for (int K = 0; K < 3; ++K) Sum += (Shown[K] - Wanted[K]) / 64 * (Shown[K] - Wanted[K]) / 64;
+      }
+    return Sum;
+  };
+  for (const char* Method : {"quality", "frequency", "median-cut", "levels-784", "levels-666"}) {
+    const support::TPeerGif Plain = Encode({Ramp, "--method", Method});
+    const support::TPeerGif Dithered = Encode({Ramp, "--method", Method, "--dither"});
+    ASSERT_EQ(Plain.Frames.size(), 1u) << Method;
+    ASSERT_EQ(Dithered.Frames.size(), 1u) << Method;
+    ASSERT_EQ(Dithered.Frames[0].Indices.size(), static_cast<size_t>(Side * Side)) << Method;
+    EXPECT_LT(BlockError(Dithered.Frames[0]), BlockError(Plain.Frames[0])) << Method;
+  }
+  for (const char* Method : {"mosaic", "grey"}) {
+    const TRun Refused = FScratch.Tool({"encode", FScratch.Path("refused.gif"), Ramp, "--method", Method, "--dither"});
+    EXPECT_EQ(Refused.Status, 2) << Method;
+    EXPECT_NE(Refused.Err.find(std::string("--dither does not apply to --method ") + Method), std::string::npos) << Refused.Err;
+    EXPECT_FALSE(std::filesystem::exists(FScratch.Path("refused.gif"))) << Method;
+  }
+}
+
+// Colours reduced again by --method, the frames of a manifest keep their
+// transparent pixels: the rebuilt animation shows the same screens.
+TEST_F(EncodeOptions, MethodKeepsTheManifestsTransparentPixels) {
+  for (const char* Name : {"suite/animated_transparent_loop.gif", "suite/animated_transparent_frame_restoreprev_loop.gif",
+                           "suite/static_transparent.gif"}) {
+    for (const bool Png : {false, true}) {
+      const std::string In = Corpus + "/" + Name;
+      const std::string Dir = FScratch.Path(std::string("clear-") + (Png ? "png" : "bmp"));
+      std::filesystem::remove_all(Dir);
+      std::vector<std::string> Args = {"frames", In, Dir};
+      if (Png) Args.push_back("--png");
+      ASSERT_EQ(FScratch.Tool(Args).Status, 0) << Name;
+      const std::string Out = FScratch.Path("reduced.gif");
+      const TRun Encode = FScratch.Tool({"encode", Out, Dir + "/frames.json", "--method", "quality"});
+      ASSERT_EQ(Encode.Status, 0) << Name << ": " << Encode.Err;
+      const TCoalesced Original = CoalesceWithMagick(FScratch, In);
+      const TCoalesced Reduced = CoalesceWithMagick(FScratch, Out);
+      ASSERT_TRUE(Original.Ok && Reduced.Ok) << Name << ": " << Reduced.Error;
+      EXPECT_EQ(DifferentPixels(Original.Rgba, Reduced.Rgba), 0) << Name << (Png ? " through PNG" : " through BMP");
+      const support::TPeerGif Before = support::DecodeWithGifLib(ReadBytes(In));
+      const support::TPeerGif After = support::DecodeWithGifLib(ReadBytes(Out));
+      ASSERT_EQ(Before.Frames.size(), After.Frames.size()) << Name;
+      for (size_t K = 0; K < Before.Frames.size(); ++K)
+        EXPECT_EQ(Before.Frames[K].Control().TransparentIndex >= 0, After.Frames[K].Control().TransparentIndex >= 0) << Name << " " << K;
+    }
+  }
+}
+
 TEST_F(EncodeOptions, EncodeReadsStandardInputAndWritesStandardOutput) {
   const TRun Piped = FScratch.Shell("cat " + Quote(FPictures[0]) + " | " + TScratch::ToolLine({"encode", "-", "-", "--loop", "2"}) +
                                     " | " + TScratch::ToolLine({"convert", "-", "-"}));
