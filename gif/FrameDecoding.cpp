@@ -4,7 +4,7 @@
 #include <new>
 
 #include "gif/DecodeBound.h"
-#include "lzw/LzwDecoder.h"
+#include "gif/LzwStreams.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/kernel/StringTable.h"
 
@@ -104,8 +104,7 @@ void TGIFFrame::DecodeToDIBStream(TMemoryStream& Stream) {
     throw EOutOfMemory(PlatformText::SOutOfMemory);
   }
   if (FItem->ImageData) {
-    TMemoryStream& Source = *FItem->ImageData;
-    Source.SetPosition(0);
+    TReadOnlyMemoryStream Source(FItem->ImageData->Bytes());
     try {
       LZWDecode(Source, Info, Interlaced, Layout.BitCount, Stream.Memory() + Layout.PixelOffset,
                 ProgressOf(FOwner));
@@ -124,8 +123,7 @@ void TGIFFrame::DecodeToDIBStream(TMemoryStream& Stream) {
 void TGIFFrame::DecodeIntoBitmap(TBitmap& Bitmap) {
   const TDIBLayout Layout = LayoutOf(*FItem);
   const BITMAPINFOHEADER Info = InfoHeaderOf(Layout);
-  TMemoryStream& Source = *FItem->ImageData;
-  Source.SetPosition(0);
+  TReadOnlyMemoryStream Source(FItem->ImageData->Bytes());
   if (Layout.Width == 0 || Layout.Height == 0) {
     LZWDecode(Source, Info, Interlaced, Layout.BitCount, nullptr, ProgressOf(FOwner));
     return;

@@ -7,7 +7,7 @@
 #include "gif/GifFormat.h"
 #include "imaging/ColorReduction.h"
 #include "imaging/PixelFormats.h"
-#include "lzw/LzwEncoder.h"
+#include "gif/LzwStreams.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/kernel/StringTable.h"
 
@@ -96,17 +96,16 @@ void TGIFFrame::EncodeFromDIBStream(TMemoryStream& Stream) {
   const TDIBLayout dib = LocateDIB(Stream);
   Interlaced = false;
   QuadsToColorMap(FItem->ColorMap, dib.Palette, dib.Colors);
-  if (!FItem->ImageData)
-    FItem->ImageData = std::make_unique<TMemoryStream>();
-  else
-    FItem->ImageData->SetSize(0);
+  FItem->ImageData.reset();
+  auto encoded = std::make_unique<TMemoryStream>();
   try {
-    LZWEncode(*FItem->ImageData, dib.Header, Interlaced, dib.Pixels,
+    LZWEncode(*encoded, dib.Header, Interlaced, dib.Pixels,
               FOwner != nullptr ? FOwner->CodecProgressHandler() : TCodecProgress{});
   } catch (...) {
     NewImage();
     throw;
   }
+  FItem->ImageData = std::make_unique<TImageData>(std::move(encoded));
   FItem->BitsPerPixel = BitsForCount(FItem->ColorMap.Count);
   if (FOwner != nullptr && FOwner->FData->ColorMap.Count == 0) {
     FOwner->FData->ColorMap = FItem->ColorMap;
@@ -157,6 +156,5 @@ void TGIFFrame::WriteLocalColorMap(TStream& Stream) {
 
 void TGIFFrame::WriteImageData(TStream& Stream) {
   if (!FItem->ImageData) return;
-  const TMemoryStream& data = *FItem->ImageData;
-  Stream.WriteBuffer(data.Memory(), static_cast<int64_t>(data.Bytes().size()));
+  Stream.WriteBuffer(FItem->ImageData->Memory(), FItem->ImageData->Size());
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "gif/ImageData.h"
 #include "gif/NoColor.h"
 #include "lzw/CodecProgress.h"
 #include "platform/classes/Bitmap.h"
@@ -125,8 +126,9 @@ class TGIFItem : public TSharedImage {
 
   // Exactly the bytes after the image descriptor and local colour table: the
   // minimum code size, the data sub-blocks with their length bytes and the
-  // zero terminator. Null until the picture is read or encoded.
-  std::unique_ptr<TMemoryStream> ImageData;
+  // zero terminator; a view into the file's bytes when read. Null until the
+  // picture is read or encoded.
+  std::unique_ptr<TImageData> ImageData;
   uint16_t Width = 0;            // the image descriptor's size
   uint16_t Height = 0;
   uint8_t PackedFields = 0;      // the image descriptor's flags, as read
@@ -134,7 +136,7 @@ class TGIFItem : public TSharedImage {
   TGIFColorTable ColorMap;       // the local table, or a copy of the global one
 
  protected:
-  void FreeHandle() override;    // sets the size of ImageData to 0
+  void FreeHandle() override;    // lets go of ImageData
 };
 
 // The fixed part of an extension: the bytes after the label up to the first
@@ -298,7 +300,7 @@ class TGIFFrame : public TPersistent {
  private:
   void AssignFromFrame(TGIFFrame& Source);
   void AssignFromGraphic(TGraphic& Source);
-  TImageDescriptor ReadImageData(TGifByteReader& Reader, TMemoryStream& Dest);
+  TImageDescriptor ReadImageData(TGifByteReader& Reader);
   void ApplyGraphicControlExtensions();
   bool SizedByDescriptor() const;
   void CopyApplicationExtensions(const TGIFFrame& Source);

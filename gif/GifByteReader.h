@@ -5,11 +5,18 @@
 // descriptor, global table, fixed parts of extensions, chain length bytes)
 // and read the missing bytes as zero.
 #include <cstdint>
+#include <memory>
 #include <span>
+
+#include "platform/kernel/ByteBlock.h"
 
 class TGifByteReader {
  public:
-  explicit TGifByteReader(std::span<const uint8_t> Bytes) : FBytes(Bytes) {}
+  explicit TGifByteReader(std::shared_ptr<const TByteBlock> Block)
+      : FBlock(std::move(Block)), FBytes(FBlock->Bytes()) {}
+
+  // The block read, which views taken from it may hold on to.
+  const std::shared_ptr<const TByteBlock>& Block() const { return FBlock; }
 
   size_t Position() const { return FPosition; }
   size_t Size() const { return FBytes.size(); }
@@ -31,6 +38,7 @@ class TGifByteReader {
  private:
   [[noreturn]] static void ReadError();
 
+  std::shared_ptr<const TByteBlock> FBlock;
   std::span<const uint8_t> FBytes;
   size_t FPosition = 0;
 };

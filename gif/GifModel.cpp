@@ -46,9 +46,7 @@ void TSharedImage::Release(TSharedImage* Image) {
 
 void TGIFData::FreeHandle() { Comment.Clear(); }
 
-void TGIFItem::FreeHandle() {
-  if (ImageData) ImageData->SetSize(0);
-}
+void TGIFItem::FreeHandle() { ImageData.reset(); }
 
 void TExtension::Assign(TPersistent* Source) {
   auto* Other = dynamic_cast<TExtension*>(Source);

@@ -15,30 +15,15 @@ using namespace GifFormat;
 
 namespace {
 
-// The GIF data to parse: the next Size bytes of Stream. A memory stream is
-// parsed where it lies (its position moves past the data first, as a copy
-// would move it); any other stream is copied once. A source shorter than
-// Size is refused before anything is allocated for it.
-class TSourceBytes {
- public:
-  TSourceBytes(TStream& Stream, int32_t Size) {
-    const int64_t Start = Stream.Position();
-    if (Stream.Size() - Start < Size) throw EReadError(PlatformText::SReadError);
-    if (auto* Memory = dynamic_cast<TMemoryStream*>(&Stream)) {
-      FBytes = std::span<const uint8_t>(Memory->Memory() + Start, static_cast<size_t>(Size));
-      Memory->SetPosition(Start + Size);
-    } else {
-      FCopy.resize(static_cast<size_t>(Size));
-      Stream.ReadBuffer(FCopy.data(), Size);
-      FBytes = FCopy;
-    }
-  }
-  std::span<const uint8_t> Bytes() const { return FBytes; }
-
- private:
-  std::vector<uint8_t> FCopy;
-  std::span<const uint8_t> FBytes;
-};
+// The next Size bytes of Stream, read into one block that the frames' stored
+// data then point into. A source shorter than Size is refused before
+// anything is allocated for it.
+std::shared_ptr<const TByteBlock> ReadSourceBytes(TStream& Stream, int32_t Size) {
+  if (Stream.Size() - Stream.Position() < Size) throw EReadError(PlatformText::SReadError);
+  auto Block = std::make_shared<TByteBlock>(static_cast<size_t>(Size));
+  Stream.ReadBuffer(Block->Data(), Size);
+  return Block;
+}
 
 bool SameTextNoCase(const uint8_t* Bytes, const char* Text, size_t Length) {
   return SameIgnoringAsciiCase(std::string_view(reinterpret_cast<const char*>(Bytes), Length),
@@ -136,8 +121,7 @@ std::unique_ptr<TExtensionList> ReadExtensionBlocks(TGifByteReader& Reader, uint
 void TGIFImage::ReadStream(int32_t Size, TStream& Stream, bool DecodeFirst) {
   NewImage();
   if (Size > 0) {
-    const TSourceBytes Source(Stream, Size);
-    TGifByteReader Reader(Source.Bytes());
+    TGifByteReader Reader(ReadSourceBytes(Stream, Size));
     ReadHeaderAndScreen(Reader);
     ReadBlocks(Reader);
   }
@@ -261,15 +245,8 @@ void TGIFImage::DecodeFirstFrame() {
 }
 
 void TGIFFrame::ReadFrame(TGifByteReader& Reader) {
-  FItem->ImageData = std::make_unique<TMemoryStream>();
-  TImageDescriptor Descriptor;
-  try {
-    Descriptor = ReadImageData(Reader, *FItem->ImageData);
-  } catch (...) {
-    FItem->ImageData.reset();
-    throw;
-  }
-  FItem->ImageData->SetPosition(0);
+  FItem->ImageData.reset();
+  const TImageDescriptor Descriptor = ReadImageData(Reader);
   Origin = TGIFOrigin{Descriptor.Left, Descriptor.Top};
   FItem->Width = Descriptor.Width;
   FItem->Height = Descriptor.Height;
@@ -279,9 +256,10 @@ void TGIFFrame::ReadFrame(TGifByteReader& Reader) {
   ApplyGraphicControlExtensions();
 }
 
-// Descriptor, local colour table and code stream; the minimum code size and
-// the chain are copied into Dest in one piece once the chain's end is found.
-TImageDescriptor TGIFFrame::ReadImageData(TGifByteReader& Reader, TMemoryStream& Dest) {
+// Descriptor, local colour table and code stream; the item's data is the
+// minimum code size and the chain as they lie in the block, once the chain's
+// end is found.
+TImageDescriptor TGIFFrame::ReadImageData(TGifByteReader& Reader) {
   TImageDescriptor Descriptor;
   const auto Bytes = Reader.Take(ImageDescriptorSize);
   Descriptor.Left = static_cast<uint16_t>(Bytes[0] | (Bytes[1] << 8));
@@ -308,8 +286,7 @@ TImageDescriptor TGIFFrame::ReadImageData(TGifByteReader& Reader, TMemoryStream&
     if (Length == 0) break;
     Reader.Take(Length);
   }
-  const auto Stored = Reader.Since(Start);
-  Dest.WriteBuffer(Stored.data(), static_cast<int64_t>(Stored.size()));
+  FItem->ImageData = std::make_unique<TImageData>(Reader.Block(), Reader.Since(Start));
   return Descriptor;
 }
 

@@ -109,6 +109,28 @@ void TMemoryStream::SetSize(int64_t NewSize) {
   if (FPosition > Size()) FPosition = Size();
 }
 
+int64_t TReadOnlyMemoryStream::Read(void* Buffer, int64_t Count) {
+  const int64_t available = std::max<int64_t>(0, Size() - FPosition);
+  const int64_t n = std::clamp<int64_t>(Count, 0, available);
+  if (n > 0) std::memcpy(Buffer, FBytes.data() + FPosition, static_cast<size_t>(n));
+  FPosition += n;
+  return n;
+}
+
+int64_t TReadOnlyMemoryStream::Write(const void*, int64_t) { throw EWriteError(PlatformText::SWriteError); }
+
+int64_t TReadOnlyMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  switch (Origin) {
+    case soFromBeginning: FPosition = Offset; break;
+    case soFromCurrent: FPosition += Offset; break;
+    case soFromEnd: FPosition = Size() + Offset; break;
+  }
+  if (FPosition < 0) FPosition = 0;
+  return FPosition;
+}
+
+void TReadOnlyMemoryStream::SetSize(int64_t) { throw EWriteError(PlatformText::SWriteError); }
+
 void TMemoryStream::Clear() {
   FData.clear();
   FPosition = 0;

@@ -3,6 +3,7 @@
 // transfer ("Stream read error"; a full disk is a write error, never ignored).
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,23 @@ class TMemoryStream : public TStream {
 
  private:
   std::vector<uint8_t> FData;
+  int64_t FPosition = 0;
+};
+
+// A read-only stream over bytes it does not own, which outlive it. Writing
+// and resizing fail with "Stream write error".
+class TReadOnlyMemoryStream : public TStream {
+ public:
+  explicit TReadOnlyMemoryStream(std::span<const uint8_t> Bytes) : FBytes(Bytes) {}
+  std::string ClassName() const override { return "TReadOnlyMemoryStream"; }
+  int64_t Read(void* Buffer, int64_t Count) override;
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  void SetSize(int64_t NewSize) override;
+  int64_t Size() override { return static_cast<int64_t>(FBytes.size()); }
+
+ private:
+  std::span<const uint8_t> FBytes;
   int64_t FPosition = 0;
 };
 

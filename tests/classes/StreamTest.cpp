@@ -278,3 +278,18 @@ TEST_F(SaveFileAtomicallyTest, UnwritableFolderFailsAndNamesTheFile) {
 }
 
 }  // namespace
+
+TEST(ReadOnlyMemoryStream, ReadsAndSeeksLikeAMemoryStreamAndRefusesWrites) {
+  const std::vector<uint8_t> bytes{1, 2, 3, 4, 5};
+  TReadOnlyMemoryStream stream(bytes);
+  EXPECT_EQ(stream.Size(), 5);
+  EXPECT_EQ(stream.ReadWord(), 0x0201);
+  EXPECT_EQ(stream.Seek(-1, soFromEnd), 4);
+  EXPECT_EQ(stream.ReadByte(), 5);
+  EXPECT_EQ(MessageOf<EReadError>([&] { stream.ReadByte(); }), "Stream read error");
+  stream.SetPosition(1);
+  EXPECT_EQ(MessageOf<EWriteError>([&] { stream.WriteByte(9); }), "Stream write error");
+  EXPECT_EQ(MessageOf<EWriteError>([&] { stream.SetSize(0); }), "Stream write error");
+  EXPECT_EQ(stream.ReadByte(), 2);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+}

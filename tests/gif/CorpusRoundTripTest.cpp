@@ -163,7 +163,7 @@ TEST_P(CorpusRoundTrip, PeersReadTheSavedFileAsTheInput) {
     for (int i = 0; i < image.Count(); ++i) {
       const TGIFFrame& a = *image.Frames(i);
       const TGIFFrame& b = *again.Frames(i);
-      EXPECT_EQ(b.Item()->ImageData->Bytes(), a.Item()->ImageData->Bytes()) << "frame " << i;
+      EXPECT_TRUE(std::ranges::equal(b.Item()->ImageData->Bytes(), a.Item()->ImageData->Bytes())) << "frame " << i;
       EXPECT_EQ(std::memcmp(&b.Item()->ColorMap, &a.Item()->ColorMap, sizeof(TGIFColorTable)), 0) << "frame " << i;
       EXPECT_EQ(b.TransparentColor, a.TransparentColor) << "frame " << i;
       EXPECT_EQ(b.AnimateInterval, a.AnimateInterval) << "frame " << i;

@@ -284,9 +284,10 @@ TEST(Decoding, LeavesTheItemAsItWas) {
   TGIFImage Image;
   LoadFrame(Image, 2, 1, 2, LiteralCodeStream(2, {1, 2}));
   TGIFItem& Item = *Image.Frames(0)->Item();
-  const TBytes Before = Item.ImageData->Bytes();
+  const auto Stored = Item.ImageData->Bytes();
+  const TBytes Before(Stored.begin(), Stored.end());
   DecodeFrame(*Image.Frames(0));
   DecodeFrame(*Image.Frames(0));
-  EXPECT_EQ(Item.ImageData->Bytes(), Before);
+  EXPECT_EQ(TBytes(Stored.begin(), Stored.end()), Before);
   EXPECT_EQ(Item.Width, 2);
 }

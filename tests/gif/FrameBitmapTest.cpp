@@ -183,15 +183,21 @@ TEST(FrameBitmap, PaletteComesFromTheCurrentFrame) {
 
 TEST(FrameBitmap, FailedDecodeLeavesAnEmptyBitmapAndTriesAgain) {
   TGIFImage Image;
-  // The second frame's code size is 10.
   Load(Image, TwoFrameGif(), false);
-  Image.Frames(1)->Item()->ImageData->Memory()[0] = 10;
+  TGIFItem& Item = *Image.Frames(1)->Item();
+  auto StoredWithCodeSize = [&](uint8_t CodeSize) {
+    auto Stream = std::make_unique<TMemoryStream>();
+    Stream->WriteBuffer(Item.ImageData->Memory(), Item.ImageData->Size());
+    Stream->Memory()[0] = CodeSize;
+    return std::make_unique<TImageData>(std::move(Stream));
+  };
+  Item.ImageData = StoredWithCodeSize(10);
   EXPECT_THROW(Image.Frames(1)->GetBitmap(), EInvalidGraphicOperation);
   ASSERT_NE(Image.Frames(1)->Bitmap(), nullptr);
   EXPECT_TRUE(Image.Frames(1)->Bitmap()->Empty());
   EXPECT_EQ(Image.Frames(1)->Width(), 2) << "the descriptor's size, the decode is not tried for it";
   EXPECT_THROW(Image.Frames(1)->GetBitmap(), EInvalidGraphicOperation);
-  Image.Frames(1)->Item()->ImageData->Memory()[0] = 2;
+  Item.ImageData = StoredWithCodeSize(2);
   EXPECT_EQ(Image.Frames(1)->GetBitmap()->Width(), 2);
 }
 

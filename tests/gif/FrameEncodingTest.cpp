@@ -178,17 +178,6 @@ TEST(FrameEncoding, EncodingAlwaysStoresRowsInPlainOrder) {
   EXPECT_FALSE(frame.Interlaced);
 }
 
-TEST(FrameEncoding, ImageDataIsWrittenWholeWhateverItsPosition) {
-  TGIFImage image;
-  const auto bitmap = Indexed(8);
-  TGIFFrame& frame = AddFrame(image, *bitmap);
-  frame.EncodeBitmap();
-  frame.Item()->ImageData->SetPosition(3);
-  TMemoryStream out;
-  frame.WriteImageData(out);
-  EXPECT_EQ(out.Bytes(), frame.Item()->ImageData->Bytes());
-}
-
 TEST(FrameEncoding, NoBitmapIsNoDataToWrite) {
   TGIFImage image;
   TBitmap empty;
@@ -213,7 +202,8 @@ TEST_P(BadDIB, IsAnEncodingErrorAndLeavesTheFrameAsItWas) {
   const auto bitmap = Indexed(4);
   TGIFFrame& frame = AddFrame(image, *bitmap);
   frame.EncodeBitmap();
-  const std::vector<uint8_t> before = frame.Item()->ImageData->Bytes();
+  const auto stored = frame.Item()->ImageData->Bytes();
+  const std::vector<uint8_t> before(stored.begin(), stored.end());
   TMemoryStream dib;
   dib.WriteBuffer(GetParam().Stream.data(), static_cast<int64_t>(GetParam().Stream.size()));
   try {
@@ -222,7 +212,8 @@ TEST_P(BadDIB, IsAnEncodingErrorAndLeavesTheFrameAsItWas) {
   } catch (const EInvalidGraphicOperation& e) {
     EXPECT_EQ(e.Message(), "GIF image encoding error") << GetParam().Name;
   }
-  EXPECT_EQ(frame.Item()->ImageData->Bytes(), before);
+  const auto after = frame.Item()->ImageData->Bytes();
+  EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.end()), before);
   EXPECT_EQ(frame.Item()->ColorMap.Count, 16);
 }
 

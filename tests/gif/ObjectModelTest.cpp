@@ -105,8 +105,9 @@ TEST(ObjectModel, ReleasingNullIsAllowed) { TSharedImage::Release(nullptr); }
 TEST(ObjectModel, SharedItemLivesWhileReferenced) {
   auto* Item = new TGIFItem;
   Item->Reference();
-  Item->ImageData = std::make_unique<TMemoryStream>();
-  Item->ImageData->WriteBuffer("abc", 3);
+  auto Stream = std::make_unique<TMemoryStream>();
+  Stream->WriteBuffer("abc", 3);
+  Item->ImageData = std::make_unique<TImageData>(std::move(Stream));
   Item->Reference();
   EXPECT_EQ(Item->RefCount(), 2);
   TSharedImage::Release(Item);

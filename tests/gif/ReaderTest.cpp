@@ -75,12 +75,12 @@ TEST(Reader, KeepsWhatTheOnePixelStreamSays) {
   ASSERT_NE(Frame.Bitmap(), nullptr);  // the first frame is decoded at load
   EXPECT_EQ(Frame.Bitmap()->Width(), 1);
   const TBytes Stored(OnePixelGif.begin() + 29, OnePixelGif.end() - 1);
-  EXPECT_EQ(Frame.Item()->ImageData->Bytes(), Stored);
+  const auto Kept = Frame.Item()->ImageData->Bytes();
+  EXPECT_EQ(TBytes(Kept.begin(), Kept.end()), Stored);
 
   TGIFImage Lazy;
   Load(Lazy, OnePixelGif, false);
   EXPECT_EQ(Lazy.Frames(0)->Bitmap(), nullptr);
-  EXPECT_EQ(Lazy.Frames(0)->Item()->ImageData->Position(), 0);
 }
 
 TEST(Reader, LaterFramesStayUndecoded) {
