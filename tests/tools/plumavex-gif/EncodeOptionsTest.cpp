@@ -282,9 +282,9 @@ TEST_F(EncodeOptions, DitherSpreadsTheErrorWithEveryMethodThatChoosesColours) {
     EXPECT_LT(BlockError(Dithered.Frames[0]), BlockError(Plain.Frames[0])) << Method;
   }
   for (const char* Method : {"mosaic", "grey"}) {
-    const TRun Refused = FScratch.Tool({"encode", FScratch.Path("refused.gif"), Ramp, "--method", Method, "--dither"});
-    EXPECT_EQ(Refused.Status, 2) << Method;
-    EXPECT_NE(Refused.Err.find(std::string("--dither does not apply to --method ") + Method), std::string::npos) << Refused.Err;
+    const TRunResult Refused = FScratch.Tool({"encode", FScratch.Path("refused.gif"), Ramp, "--method", Method, "--dither"});
+    EXPECT_EQ(Refused.ExitStatus, 2) << Method;
+    EXPECT_NE(Refused.Errors.find(std::string("--dither does not apply to --method ") + Method), std::string::npos) << Refused.Errors;
     EXPECT_FALSE(std::filesystem::exists(FScratch.Path("refused.gif"))) << Method;
   }
 }
@@ -300,10 +300,10 @@ TEST_F(EncodeOptions, MethodKeepsTheManifestsTransparentPixels) {
       std::filesystem::remove_all(Dir);
       std::vector<std::string> Args = {"frames", In, Dir};
       if (Png) Args.push_back("--png");
-      ASSERT_EQ(FScratch.Tool(Args).Status, 0) << Name;
+      ASSERT_EQ(FScratch.Tool(Args).ExitStatus, 0) << Name;
       const std::string Out = FScratch.Path("reduced.gif");
-      const TRun Encode = FScratch.Tool({"encode", Out, Dir + "/frames.json", "--method", "quality"});
-      ASSERT_EQ(Encode.Status, 0) << Name << ": " << Encode.Err;
+      const TRunResult Encode = FScratch.Tool({"encode", Out, Dir + "/frames.json", "--method", "quality"});
+      ASSERT_EQ(Encode.ExitStatus, 0) << Name << ": " << Encode.Errors;
       const TCoalesced Original = CoalesceWithMagick(FScratch, In);
       const TCoalesced Reduced = CoalesceWithMagick(FScratch, Out);
       ASSERT_TRUE(Original.Ok && Reduced.Ok) << Name << ": " << Reduced.Error;
