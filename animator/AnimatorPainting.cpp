@@ -32,12 +32,10 @@ void TGIFAnimator::PaintImage() {
   TColor TransparentColor = NoColor;
   TBitmap* Composed = nullptr;
   if (!Empty && FImage->ScreenWidth() > 0 && FImage->ScreenHeight() > 0) {
-    // A screen drawn straight onto the control (below) may be a frame's own
-    // bitmap standing for it.
-    const bool Direct = !SeeThrough && HidesWholeBuffer(FImage->ScreenWidth(), FImage->ScreenHeight());
+    // An opaque frame covering the whole screen stands for it: drawn the same
+    // way it gives the same pixels, and is converted only where it is drawn.
     try {
-      Composed = Direct ? &FComposer->ComposeForDrawing(*FImage, FFrameIndex, FPictureVersion, TransparentColor)
-                        : &FComposer->Compose(*FImage, FFrameIndex, FPictureVersion, TransparentColor);
+      Composed = &FComposer->ComposeForDrawing(*FImage, FFrameIndex, FPictureVersion, TransparentColor);
     } catch (...) {
       Failure = std::current_exception();
     }
@@ -45,8 +43,7 @@ void TGIFAnimator::PaintImage() {
   if (Composed != nullptr && !SeeThrough && HidesWholeBuffer(Composed->Width(), Composed->Height())) {
     // An opaque screen drawn unscaled over all of the buffer leaves nothing of
     // the buffer's colour, so drawing it straight onto the control gives the
-    // same pixels without filling and copying a buffer at every tick; a frame
-    // that makes the whole screen is drawn from its own bitmap, converted once.
+    // same pixels without filling and copying a buffer at every tick.
     const TRect R = DestinationRect(Composed->Width(), Composed->Height());
     try {
       Canvas().Draw(R.Left, R.Top, Composed);

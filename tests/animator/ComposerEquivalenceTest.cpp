@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -20,15 +21,25 @@ namespace {
 // failure's message.
 struct TOutcome {
   std::vector<uint32_t> Pixels;
+  std::vector<uint32_t> Halved;  // the screen stretched to half its size, sampled as a preview samples it
   TColor Transparent = NoColor;
   std::optional<std::string> Failure;
 };
+
+std::vector<uint32_t> HalvedPixels(TBitmap& Screen) {
+  TBitmap Half;
+  Half.SetSize(std::max(1, Screen.Width() / 2), std::max(1, Screen.Height() / 2));
+  SetStretchBltMode(Half.Canvas().Handle(), COLORONCOLOR);
+  Half.Canvas().StretchDraw(Rect(0, 0, Half.Width(), Half.Height()), &Screen);
+  return BitmapPixels(Half);
+}
 
 TOutcome Reference(TGIFImage& Image, int Index) {
   TOutcome Outcome;
   try {
     auto Screen = ComposeFrame(Image, Index, Outcome.Transparent);
     Outcome.Pixels = BitmapPixels(*Screen);
+    Outcome.Halved = HalvedPixels(*Screen);
   } catch (const std::exception& E) {
     Outcome.Failure = E.what();
   }
@@ -54,6 +65,7 @@ TOutcome Drawn(TFrameComposer& Composer, TGIFImage& Image, int Index) {
     Shown.SetSize(Image.ScreenWidth(), Image.ScreenHeight());
     Shown.Canvas().Draw(0, 0, &Drawable);
     Outcome.Pixels = BitmapPixels(Shown);
+    Outcome.Halved = HalvedPixels(Drawable);
   } catch (const std::exception& E) {
     Outcome.Failure = E.what();
   }
@@ -80,6 +92,9 @@ void ExpectSame(const TOutcome& Expected, const TOutcome& Actual, const std::str
   size_t Differing = 0;
   for (size_t I = 0; I < Expected.Pixels.size(); ++I) Differing += Expected.Pixels[I] != Actual.Pixels[I];
   EXPECT_EQ(Differing, 0u) << Where << ": pixels differ";
+  if (!Actual.Halved.empty()) {
+    EXPECT_EQ(Expected.Halved, Actual.Halved) << Where << ": halved pixels differ";
+  }
 }
 
 // Frame orders that walk forward (cached steps), loop back, repeat a frame
