@@ -176,14 +176,14 @@ int64_t PercentOf(int64_t Position, int64_t Size) {
 class TDecoder {
  public:
   TDecoder(TByteSource& Source, const TDibRows& Rows, bool Interlaced, uint8_t BitsPerPixel, uint32_t MinCodeSize,
-           void* Pixels, const TCodecProgress& Progress)
+           void* Pixels, TPixelsStart Start, const TCodecProgress& Progress)
       : FSource(Source),
         FCodes(Source, 1),
         FProgress(Progress),
         FMinCodeSize(MinCodeSize),
         FClear(1u << MinCodeSize),
         FPixelMask(BitsPerPixel >= 16 ? 0xFFFFu : (1u << BitsPerPixel) - 1),
-        FRows(CheckedRows(Rows), Interlaced, FPixelMask, Pixels),
+        FRows(CheckedRows(Rows), Interlaced, FPixelMask, Pixels, Start == TPixelsStart::Zeroed),
         FScratchLease(),
         FScratch(*FScratchLease) {
     TTables& t = FScratch.Tables;
@@ -214,7 +214,7 @@ class TDecoder {
   // have stopped; also after a failure, since such a reader stores pixels as
   // it goes.
   void Finish() {
-    if (FWritten > FRowStart) FRows.WritePartial(FScratch.Output.Data() + FRowStart, static_cast<uint32_t>(FWritten - FRowStart));
+    FRows.End(FScratch.Output.Data() + FRowStart, static_cast<uint32_t>(FWritten - FRowStart));
     const int64_t position =
         FBitPosition <= FCodes.TotalBits() ? FCodes.PositionHolding(FBitPosition) : FCodes.EndPosition();
     FSource.Consumed = static_cast<size_t>(position - FSource.Offset);
@@ -522,7 +522,7 @@ void ReportEnd(const TCodecProgress& Progress, uint8_t PercentDone, const std::s
 }  // namespace
 
 void DecodeCodeStream(TByteSource& Source, const TDibRows& Rows, bool Interlaced, uint8_t BitsPerPixel,
-                      void* Pixels, const TCodecProgress& Progress) {
+                      void* Pixels, const TCodecProgress& Progress, TPixelsStart Start) {
   if (Progress) Progress(stBegin, 0, {});
   try {
     Source.Consumed = 0;
@@ -530,7 +530,7 @@ void DecodeCodeStream(TByteSource& Source, const TDibRows& Rows, bool Interlaced
     const uint8_t minCodeSize = Source.Bytes[0];
     Source.Consumed = 1;
     if (minCodeSize < 2 || minCodeSize > 9) throw ELzwError(TLzwFailure::CodeSizeRange);
-    TDecoder decoder(Source, Rows, Interlaced, BitsPerPixel, minCodeSize, Pixels, Progress);
+    TDecoder decoder(Source, Rows, Interlaced, BitsPerPixel, minCodeSize, Pixels, Start, Progress);
     try {
       decoder.Run();
     } catch (...) {
