@@ -3,6 +3,7 @@
 #include "animator/GIFCtrl.h"
 #include "animator/ParentBackground.h"
 #include "gif/TransparentDrawing.h"
+#include "platform/gdi/Drawing.h"
 
 void TGIFAnimator::Paint() {
   try {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "gif/DecodeBound.h"
+#include "platform/gdi/Drawing.h"
 
 TFrameComposer::TFrameComposer() = default;
 

@@ -12,6 +12,7 @@
 #include "animator/LogicalScreen.h"
 #include "gif/GIFImg.h"
 #include "platform/classes/Bitmap.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TFrameComposer {
  public:

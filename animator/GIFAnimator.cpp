@@ -1,6 +1,7 @@
 #include "animator/GIFCtrl.h"
 
 #include "animator/FrameComposer.h"
+#include "platform/kernel/ScopeGuards.h"
 #include "platform/user/Messages.h"
 
 #include <algorithm>
@@ -45,13 +46,13 @@ void TGIFAnimator::SetAnimate(bool Value) {
   if (Value) {
     // A timer that could not be had is let go of again, so a later try asks
     // for one afresh instead of finding it enabled with nothing behind it.
-    try {
+    {
+      TUndoOnFailure letGo([this] {
+        FTimer->SetOnTimer(nullptr);
+        FTimer->SetEnabled(false);
+      });
       FTimer->SetOnTimer([this](TObject*) { TimerTick(); });
       FTimer->SetEnabled(true);
-    } catch (...) {
-      FTimer->SetOnTimer(nullptr);
-      FTimer->SetEnabled(false);
-      throw;
     }
     FAnimate = FTimer->Enabled();
     DoStart();
@@ -133,14 +134,16 @@ void TGIFAnimator::TimerTick() {
   const int Count = FImage->Count();
   if (!Visible() || Count <= 1) return;
   FFrameIndex = static_cast<int16_t>(FFrameIndex < Count - 1 ? FFrameIndex + 1 : 0);
-  try {
+  // The frame now shown keeps its own delay, also when showing it failed.
+  const auto timeShownFrame = [this] {
+    if (FFrameIndex >= 0 && FFrameIndex < FImage->Count()) FTimer->SetInterval(CurrentFrameInterval());
+  };
+  {
+    TUndoOnFailure keepTiming(timeShownFrame);
     DoFrameChanged();
     Repaint();
-  } catch (...) {
-    if (FFrameIndex >= 0 && FFrameIndex < FImage->Count()) FTimer->SetInterval(CurrentFrameInterval());
-    throw;
   }
-  if (FFrameIndex >= 0 && FFrameIndex < FImage->Count()) FTimer->SetInterval(CurrentFrameInterval());
+  timeShownFrame();
   if (!FLoop && FFrameIndex == 0) SetAnimate(false);
 }
 

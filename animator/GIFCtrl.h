@@ -12,6 +12,7 @@
 #include "animator/ImageControl.h"
 #include "gif/GIFImg.h"
 #include "platform/classes/Bitmap.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/pack/FrameTimer.h"
 
 class TFrameComposer;

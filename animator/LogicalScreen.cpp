@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "gif/TransparentDrawing.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/Palettes.h"
 
 TScreenPalette::TScreenPalette(TCanvas& Canvas, HPALETTE Palette) {
   if (Palette == nullptr) return;

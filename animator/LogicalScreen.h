@@ -6,6 +6,7 @@
 #include "gif/GIFImg.h"
 #include "platform/classes/Bitmap.h"
 #include "platform/classes/Canvas.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiTypes.h"
 
 // How a composed screen is filled before any frame is drawn.

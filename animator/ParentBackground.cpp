@@ -5,6 +5,7 @@
 #include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/GdiGuards.h"
 #include "platform/user/Messages.h"
+#include "platform/gdi/DeviceContexts.h"
 
 namespace {
 

@@ -6,7 +6,7 @@ include(CMakePackageConfigHelpers)
 include(GNUInstallDirs)
 
 # Bottom layer first; each links only what comes before it.
-set(plumavex_layers kernel gdi freetype classes lzw imaging user headless x11 gif controls pack animator)
+set(plumavex_layers lzw kernel gdi freetype classes imaging user headless x11 gif controls pack animator)
 
 set(plumavex_installed_libraries "")
 foreach(layer ${plumavex_layers})
@@ -29,7 +29,7 @@ install(FILES ${PROJECT_BINARY_DIR}/PlumavexConfig.cmake ${PROJECT_BINARY_DIR}/P
 
 # pkg-config links static libraries in order, the top layer first.
 set(plumavex_pc_libs "")
-foreach(layer animator pack controls gif user imaging lzw classes gdi kernel)
+foreach(layer animator pack controls gif user imaging classes gdi kernel lzw)
   string(APPEND plumavex_pc_libs " -lpv_${layer}")
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/plumavex.pc.in ${PROJECT_BINARY_DIR}/plumavex.pc @ONLY)

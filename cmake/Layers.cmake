@@ -3,10 +3,11 @@
 # the interface it implements); plumavex_check_layers() stops the
 # configuration at the first link that goes up, so the graph has no cycle.
 set(PLUMAVEX_LAYERS
+  "LZW codec:pv_lzw"
   "kernel:pv_kernel"
   "raster graphics:pv_gdi,pv_freetype"
   "class library:pv_classes"
-  "codec and pixels:pv_lzw,pv_imaging"
+  "pixels:pv_imaging"
   "GIF:pv_gif"
   "window system:pv_user,pv_headless,pv_x11"
   "controls and forms:pv_controls,pv_pack"

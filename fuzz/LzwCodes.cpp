@@ -6,32 +6,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "lzw/LzwDecoder.h"
 #include "lzw/LzwEncoder.h"
-#include "platform/classes/Exceptions.h"
-#include "platform/classes/Stream.h"
+#include "lzw/LzwError.h"
 
 namespace {
 
-BITMAPINFOHEADER HeaderOf(int32_t Width, int32_t Height, uint16_t BitCount) {
-  BITMAPINFOHEADER header{};
-  header.biSize = 40;
-  header.biWidth = Width;
-  header.biHeight = Height;
-  header.biPlanes = 1;
-  header.biBitCount = BitCount;
-  header.biSizeImage = static_cast<uint32_t>(((Width * BitCount + 31) / 32) * 4 * Height);
-  return header;
-}
-
-std::vector<uint8_t> Decode(TMemoryStream& Source, const BITMAPINFOHEADER& Header, bool Interlaced,
-                            uint8_t Depth, const TCodecProgress& Progress) {
-  std::vector<uint8_t> pixels(Header.biSizeImage, 0);
-  LZWDecode(Source, Header, Interlaced, Depth, pixels.data(), Progress);
+std::vector<uint8_t> Decode(std::span<const uint8_t> Codes, const TDibRows& Rows, bool Interlaced, uint8_t Depth,
+                            const TCodecProgress& Progress) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(Rows.RowSize() * Rows.Height), 0);
+  TByteSource source{Codes};
+  DecodeCodeStream(source, Rows, Interlaced, Depth, pixels.data(), Progress);
+  if (source.Consumed > Codes.size()) std::abort();
   return pixels;
 }
+
+struct TVectorSink final : TByteSink {
+  std::vector<uint8_t> Bytes;
+  void Write(const uint8_t* Data, size_t Count) override { Bytes.insert(Bytes.end(), Data, Data + Count); }
+};
 
 }  // namespace
 
@@ -43,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const uint8_t depth = static_cast<uint8_t>(1 + Data[1] % 8);
   const int32_t width = (Data[2] | Data[3] << 8) & 0x1FF;
   const int32_t height = Data[4];
-  const BITMAPINFOHEADER header = HeaderOf(width, height, bitCount);
+  const TDibRows rows{width, height, bitCount};
   // The encoder's interlaced reports follow row numbers and may pass 100 on
   // the last row (at most the row after it, height + 1).
   TCodecProgress progress, encoderProgress;
@@ -56,19 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     };
   }
 
-  TMemoryStream source;
-  source.WriteBuffer(Data + 5, static_cast<int64_t>(Size - 5));
-  source.SetPosition(0);
   std::vector<uint8_t> decoded;
   try {
-    decoded = Decode(source, header, interlaced, depth, progress);
-  } catch (const Exception&) {
+    decoded = Decode({Data + 5, Size - 5}, rows, interlaced, depth, progress);
+  } catch (const ELzwError&) {
     return 0;
   }
 
-  TMemoryStream encoded;
-  LZWEncode(encoded, header, interlaced, decoded.data(), encoderProgress);
-  encoded.SetPosition(0);
-  if (Decode(encoded, header, interlaced, static_cast<uint8_t>(bitCount), progress) != decoded) std::abort();
+  TVectorSink encoded;
+  EncodeCodeStream(encoded, rows, interlaced, decoded.data(), encoderProgress);
+  if (Decode(encoded.Bytes, rows, interlaced, static_cast<uint8_t>(bitCount), progress) != decoded) std::abort();
   return 0;
 }

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "gif/DecodeBound.h"
-#include "lzw/LzwDecoder.h"
+#include "gif/LzwStreams.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/kernel/StringTable.h"
 

@@ -7,8 +7,9 @@
 #include "gif/GifFormat.h"
 #include "imaging/ColorReduction.h"
 #include "imaging/PixelFormats.h"
-#include "lzw/LzwEncoder.h"
+#include "gif/LzwStreams.h"
 #include "platform/classes/Exceptions.h"
+#include "platform/kernel/ScopeGuards.h"
 #include "platform/kernel/StringTable.h"
 
 namespace {
@@ -98,12 +99,10 @@ void TGIFFrame::EncodeFromDIBStream(TMemoryStream& Stream) {
   QuadsToColorMap(FItem->ColorMap, dib.Palette, dib.Colors);
   FItem->ImageData.reset();
   auto encoded = std::make_unique<TMemoryStream>();
-  try {
+  {
+    TUndoOnFailure dropHalfEncoded([this] { NewImage(); });
     LZWEncode(*encoded, dib.Header, Interlaced, dib.Pixels,
               FOwner != nullptr ? FOwner->CodecProgressHandler() : TCodecProgress{});
-  } catch (...) {
-    NewImage();
-    throw;
   }
   FItem->ImageData = std::make_unique<TImageData>(std::move(encoded));
   FItem->BitsPerPixel = BitsForCount(FItem->ColorMap.Count);

@@ -28,6 +28,7 @@
 #include "platform/classes/Graphics.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/StringList.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TExtension;
 class TGIFImage;

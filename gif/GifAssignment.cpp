@@ -4,6 +4,7 @@
 #include "platform/classes/Exceptions.h"
 #include "platform/classes/Icon.h"
 #include "platform/classes/Metafile.h"
+#include "platform/gdi/Palettes.h"
 
 // Magenta is the background a drawn graphic gets; for icons and metafiles it
 // then becomes the frame's transparent colour.

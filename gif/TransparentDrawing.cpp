@@ -5,8 +5,10 @@
 
 #include "gif/NoColor.h"
 #include "platform/classes/Exceptions.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiGuards.h"
+#include "platform/gdi/GdiTypes.h"
 
 namespace {
 

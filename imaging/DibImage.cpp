@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "platform/classes/Exceptions.h"
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/Palettes.h"
 #include "platform/kernel/StringTable.h"
-#include "platform/gdi/Gdi.h"
 
 namespace {
 

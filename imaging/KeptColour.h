@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 // 1 for each pixel of the 24-bit rows (bottom row first, blue-green-red)
 // whose colour is Colour (0xRRGGBB), 0 for the others; row by row, Width each.

@@ -3,8 +3,9 @@
 #include <limits>
 
 #include "platform/classes/Exceptions.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/kernel/StringTable.h"
-#include "platform/gdi/Gdi.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // methods: the tool offers it and frame encoding accepts it as a default.
 #include <cstdint>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 // Reads the 24-bit rows in Buffer (bottom row first, blue-green-red, rows of
 // DIBRowBytes(Width * 24) bytes) and writes one index per pixel over them

@@ -1,6 +1,6 @@
 #include "lzw/CodePacker.h"
 
-#include "platform/classes/Stream.h"
+#include <algorithm>
 
 namespace {
 // Each code adds at most 12 bits; the cursor stores 8 bytes at a time.
@@ -17,7 +17,7 @@ void TCodePacker::WriteBlock(const uint8_t* Data, size_t Count) {
   uint8_t block[1 + BlockBytes];
   block[0] = static_cast<uint8_t>(Count);
   std::memcpy(block + 1, Data, Count);
-  FDest.WriteBuffer(block, static_cast<int64_t>(1 + Count));
+  FDest.Write(block, 1 + Count);
 }
 
 void TCodePacker::WriteFullBlocks() {
@@ -39,5 +39,6 @@ void TCodePacker::Finish() {
   WriteFullBlocks();
   if (FUsed > 0) WriteBlock(FBytes.data(), FUsed);
   FUsed = 0;
-  FDest.WriteByte(0);
+  const uint8_t terminator = 0;
+  FDest.Write(&terminator, 1);
 }

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-class TStream;
+#include "lzw/ByteSink.h"
 
 class TCodePacker {
  public:
-  explicit TCodePacker(TStream& Dest) : FDest(Dest) {}
+  explicit TCodePacker(TByteSink& Dest) : FDest(Dest) {}
 
   // Room for Codes more codes of up to 12 bits, written through the cursor.
   void Reserve(size_t Codes);
@@ -55,7 +55,7 @@ class TCodePacker {
 
   void WriteBlock(const uint8_t* Data, size_t Count);
 
-  TStream& FDest;
+  TByteSink& FDest;
   std::vector<uint8_t> FBytes;
   size_t FUsed = 0;
   uint64_t FBits = 0;

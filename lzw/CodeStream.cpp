@@ -1,8 +1,7 @@
 #include "lzw/CodeStream.h"
 
+#include <algorithm>
 #include <cstring>
-
-#include "platform/classes/Stream.h"
 
 namespace {
 constexpr size_t ReadAheadPadding = 8;
@@ -10,38 +9,31 @@ constexpr size_t ReadAheadPadding = 8;
 constexpr size_t KeptBytes = size_t{16} << 20;
 }
 
-TCodeStream::TCodeStream(TStream& Source) {
-  FStart = Source.Position();
-  FEnd = Source.Size();
-  const int64_t count = FEnd > FStart ? FEnd - FStart : 0;
-  if (auto* memory = dynamic_cast<TMemoryStream*>(&Source)) {
-    Join(memory->Memory() + FStart, count);
-  } else {
-    std::vector<uint8_t> bytes(static_cast<size_t>(count));
-    Source.ReadBuffer(bytes.data(), count);
-    Join(bytes.data(), count);
-    Source.SetPosition(FStart);
-  }
+TCodeStream::TCodeStream(const TByteSource& Source, size_t From) {
+  From = std::min(From, Source.Bytes.size());
+  FStart = Source.Offset + static_cast<int64_t>(From);
+  FEnd = Source.End();
+  Join(Source.Bytes.data() + From, Source.Bytes.size() - From);
 }
 
 TCodeStream::~TCodeStream() {
   if (FData.capacity() > KeptBytes) FData = {};
 }
 
-void TCodeStream::Join(const uint8_t* Bytes, int64_t Count) {
+void TCodeStream::Join(const uint8_t* Bytes, size_t Count) {
   FData.clear();
   FBlocks.clear();
-  FData.reserve(static_cast<size_t>(Count) + ReadAheadPadding);
-  int64_t offset = 0;
+  FData.reserve(Count + ReadAheadPadding);
+  size_t offset = 0;
   while (offset < Count) {
-    const int64_t length = Bytes[offset];
+    const size_t length = Bytes[offset];
     if (offset + 1 + length > Count) {
       FEndsInShortBlock = true;
       break;
     }
     FData.insert(FData.end(), Bytes + offset + 1, Bytes + offset + 1 + length);
     offset += 1 + length;
-    FBlocks.push_back({static_cast<uint64_t>(FData.size()) * 8, FStart + offset});
+    FBlocks.push_back({static_cast<uint64_t>(FData.size()) * 8, FStart + static_cast<int64_t>(offset)});
   }
   FTotalBits = static_cast<uint64_t>(FData.size()) * 8;
   FData.resize(FData.size() + ReadAheadPadding, 0);

@@ -11,15 +11,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "lzw/ByteSource.h"
 #include "lzw/ThreadScratch.h"
-
-class TStream;
 
 class TCodeStream {
  public:
-  // Takes every byte from Source's position to its end; Source's position is
-  // left where the lazy reader would stand before its first refill.
-  explicit TCodeStream(TStream& Source);
+  // Takes every byte of Source from From to its end. Positions are those of
+  // the larger source: From is at Source.Offset + From.
+  TCodeStream(const TByteSource& Source, size_t From);
   ~TCodeStream();
   TCodeStream(const TCodeStream&) = delete;
   TCodeStream& operator=(const TCodeStream&) = delete;
@@ -43,7 +42,7 @@ class TCodeStream {
     int64_t Source;   // source position just after this block
   };
 
-  void Join(const uint8_t* Bytes, int64_t Count);
+  void Join(const uint8_t* Bytes, size_t Count);
 
   struct TBuffers {
     std::vector<uint8_t> Data;

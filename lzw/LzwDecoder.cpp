@@ -9,11 +9,9 @@
 #include <stdexcept>
 
 #include "lzw/CodeStream.h"
+#include "lzw/LzwError.h"
 #include "lzw/RowWriter.h"
 #include "lzw/ThreadScratch.h"
-#include "platform/classes/Exceptions.h"
-#include "platform/classes/Stream.h"
-#include "platform/kernel/StringTable.h"
 
 static_assert(std::endian::native == std::endian::little, "codes are read with little-endian loads");
 
@@ -161,15 +159,15 @@ int64_t PercentOf(int64_t Position, int64_t Size) {
 
 class TDecoder {
  public:
-  TDecoder(TStream& Source, const BITMAPINFOHEADER& Header, bool Interlaced, uint8_t BitsPerPixel,
-           uint32_t MinCodeSize, void* Pixels, const TCodecProgress& Progress)
+  TDecoder(TByteSource& Source, const TDibRows& Rows, bool Interlaced, uint8_t BitsPerPixel, uint32_t MinCodeSize,
+           void* Pixels, const TCodecProgress& Progress)
       : FSource(Source),
-        FCodes(Source),
+        FCodes(Source, 1),
         FProgress(Progress),
         FMinCodeSize(MinCodeSize),
         FClear(1u << MinCodeSize),
         FPixelMask(BitsPerPixel >= 16 ? 0xFFFFu : (1u << BitsPerPixel) - 1),
-        FRows(CheckedHeader(Header), Interlaced, FPixelMask, Pixels),
+        FRows(CheckedRows(Rows), Interlaced, FPixelMask, Pixels),
         FScratchLease(),
         FScratch(*FScratchLease) {
     TTables& t = FScratch.Tables;
@@ -195,20 +193,21 @@ class TDecoder {
       Decode<false>();
   }
 
-  // Stores the unfinished row and leaves the source where a block-at-a-time
-  // reader would have stopped; also after a failure, since such a reader
-  // stores pixels as it goes.
+  // Stores the unfinished row and notes where a block-at-a-time reader would
+  // have stopped; also after a failure, since such a reader stores pixels as
+  // it goes.
   void Finish() {
     if (FWritten > FRowStart) FRows.WritePartial(FScratch.Output.Data() + FRowStart, static_cast<uint32_t>(FWritten - FRowStart));
-    FSource.SetPosition(FBitPosition <= FCodes.TotalBits() ? FCodes.PositionHolding(FBitPosition)
-                                                           : FCodes.EndPosition());
+    const int64_t position =
+        FBitPosition <= FCodes.TotalBits() ? FCodes.PositionHolding(FBitPosition) : FCodes.EndPosition();
+    FSource.Consumed = static_cast<size_t>(position - FSource.Offset);
   }
 
  private:
-  static const BITMAPINFOHEADER& CheckedHeader(const BITMAPINFOHEADER& Header) {
-    if (Header.biBitCount != 1 && Header.biBitCount != 4 && Header.biBitCount != 8)
+  static const TDibRows& CheckedRows(const TDibRows& Rows) {
+    if (Rows.BitCount != 1 && Rows.BitCount != 4 && Rows.BitCount != 8)
       throw std::invalid_argument("LZW decode into a DIB of bit count other than 1, 4 or 8");
-    return Header;
+    return Rows;
   }
 
   template <bool WithProgress>
@@ -238,7 +237,7 @@ class TDecoder {
     auto readCode = [&](uint32_t& Code) {
       if (bitPosition + width > totalBits) [[unlikely]] {
         bitPosition = totalBits + 1;
-        if (FCodes.EndsInShortBlock()) throw EReadError(PlatformText::SReadError);
+        if (FCodes.EndsInShortBlock()) throw ELzwError(TLzwFailure::Truncated);
         return false;
       }
       uint64_t bits;
@@ -410,7 +409,7 @@ class TDecoder {
     TTables& t = FScratch.Tables;
     uint32_t count = 0;
     auto push = [&](uint32_t Value) {
-      if (count >= StackLimit) throw EInvalidGraphicOperation(LoadStr(StringId::CorruptData));
+      if (count >= StackLimit) throw ELzwError(TLzwFailure::CorruptData);
       t.Stack[count++] = static_cast<uint8_t>(Value);
     };
     if (RepeatsFirst) push(FirstPixel);
@@ -424,7 +423,7 @@ class TDecoder {
     return count;
   }
 
-  TStream& FSource;
+  TByteSource& FSource;
   TCodeStream FCodes;
   const TCodecProgress& FProgress;
   const uint32_t FMinCodeSize;
@@ -444,13 +443,16 @@ void ReportEnd(const TCodecProgress& Progress, uint8_t PercentDone, const std::s
 
 }  // namespace
 
-void LZWDecode(TStream& Source, const BITMAPINFOHEADER& Header, bool Interlaced, uint8_t BitsPerPixel,
-               void* Pixels, const TCodecProgress& Progress) {
+void DecodeCodeStream(TByteSource& Source, const TDibRows& Rows, bool Interlaced, uint8_t BitsPerPixel,
+                      void* Pixels, const TCodecProgress& Progress) {
   if (Progress) Progress(stBegin, 0, {});
   try {
-    const uint8_t minCodeSize = Source.ReadByte();
-    if (minCodeSize < 2 || minCodeSize > 9) throw EInvalidGraphicOperation(LoadStr(StringId::CodeSizeRange));
-    TDecoder decoder(Source, Header, Interlaced, BitsPerPixel, minCodeSize, Pixels, Progress);
+    Source.Consumed = 0;
+    if (Source.Bytes.empty()) throw ELzwError(TLzwFailure::Truncated);
+    const uint8_t minCodeSize = Source.Bytes[0];
+    Source.Consumed = 1;
+    if (minCodeSize < 2 || minCodeSize > 9) throw ELzwError(TLzwFailure::CodeSizeRange);
+    TDecoder decoder(Source, Rows, Interlaced, BitsPerPixel, minCodeSize, Pixels, Progress);
     try {
       decoder.Run();
     } catch (...) {

@@ -9,7 +9,6 @@
 #include "lzw/CodePacker.h"
 #include "lzw/InterlaceRows.h"
 #include "lzw/ThreadScratch.h"
-#include "platform/classes/Stream.h"
 
 // For 8-bit pixels the string table is open addressing over 16384 slots
 // probed from a hash of the string's pixels, carried along the string. A slot
@@ -58,7 +57,7 @@ struct THashTable {
 
 class THashedEncoder {
  public:
-  THashedEncoder(TStream& Dest, uint32_t MinCodeSize, uint16_t)
+  THashedEncoder(TByteSink& Dest, uint32_t MinCodeSize, uint16_t)
       : FPacker(Dest),
         FMinCodeSize(MinCodeSize),
         FClear(1u << MinCodeSize),
@@ -169,7 +168,7 @@ class THashedEncoder {
 // that string is assigned, from the parent of its prefix.
 class TNibbleEncoder {
  public:
-  TNibbleEncoder(TStream& Dest, uint32_t MinCodeSize, uint16_t)
+  TNibbleEncoder(TByteSink& Dest, uint32_t MinCodeSize, uint16_t)
       : FPacker(Dest), FMinCodeSize(MinCodeSize), FClear(1u << MinCodeSize), FEnd(FClear + 1) {
     FTables = std::unique_ptr<TTables>(new TTables);
     FLastCode = FEnd;
@@ -305,7 +304,7 @@ class TNibbleEncoder {
 // the second pixel ends that string.
 class TBitEncoder {
  public:
-  TBitEncoder(TStream& Dest, uint32_t MinCodeSize, uint16_t)
+  TBitEncoder(TByteSink& Dest, uint32_t MinCodeSize, uint16_t)
       : FPacker(Dest), FMinCodeSize(MinCodeSize), FClear(1u << MinCodeSize), FEnd(FClear + 1) {
     FTables = std::make_unique<TTables>();
     FLastCode = FEnd;
@@ -456,15 +455,16 @@ uint8_t PercentOfRows(int32_t NextRow, int32_t Height) {
 namespace {
 
 template <typename TEncoder>
-void EncodeRows(TStream& Dest, const BITMAPINFOHEADER& Header, bool Interlaced, const uint8_t* Pixels,
+void EncodeRows(TByteSink& Dest, const TDibRows& Rows, bool Interlaced, const uint8_t* Pixels,
                 const TCodecProgress& Progress) {
-  const uint32_t minCodeSize = MinCodeSizeOf(Header.biBitCount);
-  const int32_t width = Header.biWidth;
-  const int32_t height = Header.biHeight;
-  const int64_t rowSize = ((static_cast<int64_t>(width) * Header.biBitCount + 31) / 32) * 4;
+  const uint32_t minCodeSize = MinCodeSizeOf(Rows.BitCount);
+  const int32_t width = Rows.Width;
+  const int32_t height = Rows.Height;
+  const int64_t rowSize = Rows.RowSize();
 
-  TEncoder encoder(Dest, minCodeSize, Header.biBitCount);
-  Dest.WriteByte(static_cast<uint8_t>(minCodeSize));
+  TEncoder encoder(Dest, minCodeSize, Rows.BitCount);
+  const uint8_t codeSizeByte = static_cast<uint8_t>(minCodeSize);
+  Dest.Write(&codeSizeByte, 1);
   encoder.Begin();
   if (Progress) Progress(stBegin, 0, {});
   try {
@@ -476,7 +476,7 @@ void EncodeRows(TStream& Dest, const BITMAPINFOHEADER& Header, bool Interlaced, 
       uint16_t nextPass = pass;
       const int32_t nextRow = Interlaced ? NextInterlacedRow32(row, height, nextPass) : row + 1;
       if (width > 0) {
-        SpreadRow(rowBytes(row), width, Header.biBitCount, spread.data());
+        SpreadRow(rowBytes(row), width, Rows.BitCount, spread.data());
         encoder.AddRow(spread.data(), width);
       }
       row = nextRow;
@@ -493,13 +493,13 @@ void EncodeRows(TStream& Dest, const BITMAPINFOHEADER& Header, bool Interlaced, 
 
 }  // namespace
 
-void LZWEncode(TStream& Dest, const BITMAPINFOHEADER& Header, bool Interlaced, const void* Pixels,
-               const TCodecProgress& Progress) {
+void EncodeCodeStream(TByteSink& Dest, const TDibRows& Rows, bool Interlaced, const void* Pixels,
+                      const TCodecProgress& Progress) {
   const auto* pixels = static_cast<const uint8_t*>(Pixels);
-  if (Header.biBitCount == 8)
-    EncodeRows<THashedEncoder>(Dest, Header, Interlaced, pixels, Progress);
-  else if (Header.biBitCount == 1)
-    EncodeRows<TBitEncoder>(Dest, Header, Interlaced, pixels, Progress);
+  if (Rows.BitCount == 8)
+    EncodeRows<THashedEncoder>(Dest, Rows, Interlaced, pixels, Progress);
+  else if (Rows.BitCount == 1)
+    EncodeRows<TBitEncoder>(Dest, Rows, Interlaced, pixels, Progress);
   else
-    EncodeRows<TNibbleEncoder>(Dest, Header, Interlaced, pixels, Progress);
+    EncodeRows<TNibbleEncoder>(Dest, Rows, Interlaced, pixels, Progress);
 }

@@ -1,16 +1,14 @@
 #pragma once
 // Compression of DIB pixels into one GIF frame's stored code stream.
+#include "lzw/ByteSink.h"
 #include "lzw/CodecProgress.h"
-#include "lzw/DibTypes.h"
-
-class TStream;
+#include "lzw/DibRows.h"
 
 // Writes the minimum code size byte (2 for 1-bit, 4 for 4-bit, 8 for 8-bit
 // pixels), the data sub-blocks (all 255 bytes long but the last) and the
-// zero-length terminator to Dest at its current position. Header gives
-// biWidth, biHeight and biBitCount (1, 4 or 8) of the bottom-up DIB pixel array
-// at Pixels. Interlaced takes the rows in the four-pass order.
+// zero-length terminator to Dest. Rows describes the pixel array at Pixels
+// (bit count 1, 4 or 8). Interlaced takes the rows in the four-pass order.
 // Failures are those of Dest's writes; Dest keeps what was written up to then.
 // Progress, when assigned, gets stBegin, stRunning once per row and stEnd.
-void LZWEncode(TStream& Dest, const BITMAPINFOHEADER& Header, bool Interlaced, const void* Pixels,
-               const TCodecProgress& Progress);
+void EncodeCodeStream(TByteSink& Dest, const TDibRows& Rows, bool Interlaced, const void* Pixels,
+                      const TCodecProgress& Progress);

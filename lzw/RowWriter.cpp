@@ -48,15 +48,15 @@ void PackNibbles(const uint8_t* Values, int32_t Columns, uint8_t* Row) {
 
 }  // namespace
 
-TRowWriter::TRowWriter(const BITMAPINFOHEADER& Header, bool Interlaced, uint32_t PixelMask, void* Pixels)
+TRowWriter::TRowWriter(const TDibRows& Rows, bool Interlaced, uint32_t PixelMask, void* Pixels)
     : FPixels(static_cast<uint8_t*>(Pixels)),
-      FRowSize(((static_cast<int64_t>(Header.biWidth) * Header.biBitCount + 31) / 32) * 4),
-      FWidth(std::max(Header.biWidth, 0)),
-      FHeight(std::max(Header.biHeight, 0)),
-      FRowLength(static_cast<uint32_t>(std::max(Header.biWidth, 1))),
-      FBitCount(Header.biBitCount),
+      FRowSize(Rows.RowSize()),
+      FWidth(std::max(Rows.Width, 0)),
+      FHeight(std::max(Rows.Height, 0)),
+      FRowLength(static_cast<uint32_t>(std::max(Rows.Width, 1))),
+      FBitCount(Rows.BitCount),
       FInterlaced(Interlaced),
-      FIndicesFit(PixelMask < (1u << Header.biBitCount)) {}
+      FIndicesFit(PixelMask < (1u << Rows.BitCount)) {}
 
 void TRowWriter::WritePartial(const uint8_t* Values, uint32_t Count) {
   if (Done()) return;

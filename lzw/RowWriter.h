@@ -5,13 +5,13 @@
 // arithmetic as storing each pixel into its byte in turn.
 #include <cstdint>
 
-#include "lzw/DibTypes.h"
+#include "lzw/DibRows.h"
 
 class TRowWriter {
  public:
   // PixelMask bounds the indices to come; when they fit the DIB's pixels the
   // packing takes whole groups at a time.
-  TRowWriter(const BITMAPINFOHEADER& Header, bool Interlaced, uint32_t PixelMask, void* Pixels);
+  TRowWriter(const TDibRows& Rows, bool Interlaced, uint32_t PixelMask, void* Pixels);
 
   // Pixels a row takes from the decoded stream: a row of no pixels still ends
   // on its one pixel (and stores none).

@@ -20,7 +20,7 @@
 #include "GiflibPeer.h"
 #include "PairTiming.h"
 #include "gif/GIFImg.h"
-#include "lzw/LzwEncoder.h"
+#include "gif/LzwStreams.h"
 #include "platform/classes/Stream.h"
 
 namespace {

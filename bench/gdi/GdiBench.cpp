@@ -8,7 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiTypes.h"
 
 namespace {
 

@@ -7,6 +7,9 @@
 #include "platform/classes/BitmapFile.h"
 #include "platform/classes/BitmapImage.h"
 #include "platform/classes/Exceptions.h"
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiGuards.h"
 
 namespace {

@@ -1,6 +1,8 @@
 #include "platform/classes/BitmapCanvas.h"
 
 #include "platform/classes/Bitmap.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Palettes.h"
 
 TBitmapCanvas::~TBitmapCanvas() { FreeContext(); }
 

@@ -3,6 +3,7 @@
 // selected, made when first needed and let go whenever the bitmap's
 // raster-layer bitmap is replaced.
 #include "platform/classes/Canvas.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TBitmap;
 

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "platform/classes/Exceptions.h"
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Palettes.h"
 #include "platform/kernel/StringTable.h"
 
 namespace {

@@ -4,8 +4,9 @@
 #include <memory>
 
 #include "platform/classes/BitmapFile.h"
+#include "platform/gdi/Bitmaps.h"
 #include "platform/gdi/GdiGuards.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TBitmapImage {
  public:

@@ -1,5 +1,6 @@
 #include "platform/classes/Brush.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiTypes.h"
 
 void TBrush::Assign(TPersistent* Source) {
   if (auto* brush = dynamic_cast<TBrush*>(Source)) {

@@ -2,6 +2,7 @@
 // TBrush: the fill of shapes and the background of text.
 #include "platform/classes/Graphics.h"
 #include "platform/classes/GraphicsObject.h"
+#include "platform/gdi/GdiTypes.h"
 
 enum TBrushStyle : uint8_t {
   bsSolid,

@@ -13,7 +13,8 @@
 #include "platform/classes/Graphics.h"
 #include "platform/classes/Object.h"
 #include "platform/classes/Pen.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TGraphic;
 

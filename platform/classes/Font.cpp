@@ -1,5 +1,6 @@
 #include "platform/classes/Font.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/Text.h"
 
 #include <cstring>
 

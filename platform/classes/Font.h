@@ -4,6 +4,7 @@
 
 #include "platform/classes/Graphics.h"
 #include "platform/classes/GraphicsObject.h"
+#include "platform/gdi/GdiTypes.h"
 
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 // A set of TFontStyle bits.

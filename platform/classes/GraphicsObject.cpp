@@ -1,5 +1,6 @@
 #include "platform/classes/GraphicsObject.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/GdiTypes.h"
 
 TGraphicsObject::~TGraphicsObject() { FreeCachedHandle(); }
 

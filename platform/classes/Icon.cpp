@@ -6,6 +6,9 @@
 #include "platform/classes/Exceptions.h"
 #include "platform/gdi/GdiGuards.h"
 #include "platform/classes/IconFile.h"
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include "platform/classes/Canvas.h"
 #include "platform/classes/Exceptions.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiGuards.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/classes/Graphic.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TMetafile : public TGraphic {
  public:

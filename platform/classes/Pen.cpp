@@ -1,5 +1,6 @@
 #include "platform/classes/Pen.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiTypes.h"
 
 void TPen::Assign(TPersistent* Source) {
   if (auto* pen = dynamic_cast<TPen*>(Source)) {

@@ -2,6 +2,7 @@
 // TPen: the outline of shapes and lines.
 #include "platform/classes/Graphics.h"
 #include "platform/classes/GraphicsObject.h"
+#include "platform/gdi/GdiTypes.h"
 
 enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 

@@ -8,6 +8,7 @@
 
 #include "platform/classes/Graphic.h"
 #include "platform/classes/Object.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TBitmap;
 class TIcon;

@@ -2,6 +2,8 @@
 
 #include "platform/controls/DrawingTools.h"
 #include "platform/controls/Form.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/Text.h"
 #include "platform/user/WindowSystem.h"
 
 TButton::TButton(TComponent* AOwner) : TCustomControl(AOwner) {

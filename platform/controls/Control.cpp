@@ -5,6 +5,7 @@
 #include "platform/controls/DrawingTools.h"
 #include "platform/controls/Form.h"
 #include "platform/controls/WinControl.h"
+#include "platform/kernel/ScopeGuards.h"
 #include "platform/user/WindowSystem.h"
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
@@ -114,14 +115,10 @@ void TControl::SetParentFont(bool Value) {
 
 void TControl::ParentFontChanged() {
   if (!FParentFont || FParent == nullptr) return;
-  FUpdatingFont = true;
-  try {
+  {
+    TRaisedFlag updating(FUpdatingFont);
     FFont->Assign(&FParent->Font());
-  } catch (...) {
-    FUpdatingFont = false;
-    throw;
   }
-  FUpdatingFont = false;
   FontChanged();
 }
 

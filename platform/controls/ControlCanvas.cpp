@@ -1,6 +1,7 @@
 #include "platform/controls/ControlCanvas.h"
 
 #include "platform/controls/Form.h"
+#include "platform/gdi/DeviceContexts.h"
 #include "platform/user/WindowSystem.h"
 
 TControlCanvas::~TControlCanvas() { FreeHandle(); }

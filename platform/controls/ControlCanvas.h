@@ -3,6 +3,7 @@
 // offset to the control and clipped to it; outside a paint it takes a DC of
 // the control's window the same way and gives it back with FreeHandle.
 #include "platform/classes/Canvas.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TControl;
 

@@ -4,6 +4,7 @@
 
 #include "platform/controls/ControlCanvas.h"
 #include "platform/controls/WinControl.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TCustomControl : public TWinControl {
  public:

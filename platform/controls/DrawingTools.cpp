@@ -1,5 +1,9 @@
 #include "platform/controls/DrawingTools.h"
 
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/Text.h"
+
 #include <algorithm>
 
 void FillSolid(HDC DC, const RECT& Rect, TColor Color) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/controls/DrawingTools.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Text.h"
 #include "platform/user/WindowSystem.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include "platform/controls/Button.h"
 #include "platform/controls/DrawingTools.h"
 #include "platform/controls/ExceptionReport.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/kernel/ScopeGuards.h"
 #include "platform/user/WindowSystem.h"
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(*this)) {
@@ -334,14 +336,8 @@ void TForm::WindowResized(TMsg&) {
   RECT client{};
   GetWindowRect(FHandle, &window);
   GetClientRect(FHandle, &client);
-  FSyncingBounds = true;
-  try {
-    TWinControl::SetBounds(window.left, window.top, client.right - client.left, client.bottom - client.top);
-  } catch (...) {
-    FSyncingBounds = false;
-    throw;
-  }
-  FSyncingBounds = false;
+  TRaisedFlag syncing(FSyncingBounds);
+  TWinControl::SetBounds(window.left, window.top, client.right - client.left, client.bottom - client.top);
 }
 
 void TForm::PaintNow() {

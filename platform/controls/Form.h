@@ -8,6 +8,7 @@
 
 #include "platform/controls/ControlCanvas.h"
 #include "platform/controls/WinControl.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/user/Messages.h"
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };

@@ -9,6 +9,7 @@
 #include "platform/controls/LayoutParser.h"
 #include "platform/controls/LayoutPrinter.h"
 #include "platform/controls/Published.h"
+#include "platform/kernel/ScopeGuards.h"
 
 namespace {
 
@@ -35,11 +36,9 @@ class TLayoutApplier {
     if (FRoot.Name().empty()) FRoot.SetName(Node.Name);
     FRoot.SetComponentState(FRoot.ComponentState() | csLoading);
     FLoaded.push_back(&FRoot);
-    try {
+    {
+      TUndoOnFailure stopLoading([this] { ClearLoading(FRoot); });
       ApplyContent(FRoot, Node, 1);
-    } catch (...) {
-      ClearLoading(FRoot);
-      throw;
     }
     for (TComponent* component : FLoaded) component->Loaded();
   }
@@ -71,18 +70,16 @@ class TLayoutApplier {
     // The child is owned by the root from here; a failure while reading it
     // destroys it at once, so no half-read control stays on the form.
     const size_t loadedBefore = FLoaded.size();
-    try {
-      child->SetName(Node.Name);
-      child->SetComponentState(child->ComponentState() | csLoading);
-      PublishedOf(*child);
-      container.InsertLayoutChild(*child);
-      FLoaded.push_back(child);
-      ApplyContent(*child, Node, Depth);
-    } catch (...) {
+    TUndoOnFailure discard([this, child, loadedBefore] {
       FLoaded.resize(loadedBefore);
       delete child;
-      throw;
-    }
+    });
+    child->SetName(Node.Name);
+    child->SetComponentState(child->ComponentState() | csLoading);
+    PublishedOf(*child);
+    container.InsertLayoutChild(*child);
+    FLoaded.push_back(child);
+    ApplyContent(*child, Node, Depth);
   }
 
   void ApplyProperty(TComponent& Component, const TPropertyList& List, const TLayoutProperty& Property) {

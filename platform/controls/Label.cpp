@@ -1,6 +1,8 @@
 #include "platform/controls/Label.h"
 
 #include "platform/controls/DrawingTools.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Text.h"
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   SetControlStyle(ControlStyle() | csSetCaption);

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/controls/DrawingTools.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/Text.h"
 #include "platform/user/WindowSystem.h"
 
 namespace {

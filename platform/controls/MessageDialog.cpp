@@ -8,6 +8,8 @@
 #include "platform/controls/DrawingTools.h"
 #include "platform/controls/GraphicControl.h"
 #include "platform/controls/Label.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Text.h"
 #include "platform/user/WindowSystem.h"
 
 namespace {

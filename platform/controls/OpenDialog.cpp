@@ -14,6 +14,7 @@
 #include "platform/controls/ListBox.h"
 #include "platform/user/WindowSystem.h"
 #include "platform/kernel/AsciiCase.h"
+#include "platform/gdi/DeviceContexts.h"
 
 namespace fs = std::filesystem;
 

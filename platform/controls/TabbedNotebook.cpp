@@ -4,6 +4,9 @@
 
 #include "platform/controls/DrawingTools.h"
 #include "platform/controls/Form.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/Text.h"
 #include "platform/user/WindowSystem.h"
 
 namespace {

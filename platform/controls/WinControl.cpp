@@ -5,6 +5,7 @@
 
 #include "platform/controls/DrawingTools.h"
 #include "platform/controls/Form.h"
+#include "platform/gdi/DeviceContexts.h"
 #include "platform/user/WindowSystem.h"
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/controls/Control.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/user/Messages.h"
 
 using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;

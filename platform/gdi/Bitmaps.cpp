@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/gdi/Bitmaps.h"
 #include "platform/gdi/ColorTables.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/PixelRows.h"

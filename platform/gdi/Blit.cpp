@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/gdi/AxisMap.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/Pattern.h"
 #include "platform/gdi/PixelRows.h"
 #include "platform/gdi/RopRow.h"

@@ -2,6 +2,8 @@
 
 #include "platform/gdi/GdiObjects.h"
 
+#include "platform/gdi/DeviceContexts.h"
+
 namespace {
 
 bool ExchangePoint(HDC DC, POINT TDCState::*Field, POINT Value, POINT* Old) {

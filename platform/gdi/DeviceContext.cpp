@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObjects.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/gdi/Bitmaps.h"
 #include "platform/gdi/ColorTables.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/PixelRows.h"
@@ -69,7 +70,7 @@ uint32_t StoredOf(COLORREF Color) {
   return ((Color & 0xFF) << 16) | (Color & 0xFF00) | ((Color >> 16) & 0xFF);
 }
 
-// How GetDIBits maps a bitmap's pixels onto an output depth (Gdi.h says
+// How GetDIBits maps a bitmap's pixels onto an output depth (Bitmaps.h says
 // which table each depth gets).
 class TOutputMapping {
  public:

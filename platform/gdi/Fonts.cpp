@@ -2,6 +2,7 @@
 
 #include "platform/gdi/BoxGlyphSource.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/Text.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 // device contexts, palettes, brushes, pens, fonts, raster operations and
 // text. The names at this boundary are the classic raster API's, so the
 // layers above read like the code they were written as. Each concern has
-// its header; this one brings them all.
+// its header, which the engine's own files include; this one brings them
+// all, for programs that use the layer as a whole.
 #include "platform/gdi/Bitmaps.h"
 #include "platform/gdi/DeviceContexts.h"
 #include "platform/gdi/Drawing.h"

@@ -2,7 +2,9 @@
 // Owners of raster-layer resources made inside one operation: a memory
 // context, a context's saved state, an object or palette selected for the
 // length of a scope, an object deleted at its end.
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/Palettes.h"
 
 class TMemoryDC {
  public:

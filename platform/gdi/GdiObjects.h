@@ -1,13 +1,16 @@
 #pragma once
-// The objects behind the handles of Gdi.h. Only the raster layer's own
+// The objects behind the handles of GdiTypes.h. Only the raster layer's own
 // sources include this.
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/ClipRegion.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/GlyphSource.h"
+#include "platform/gdi/Text.h"
 
 class TBitmapObject final : public TGdiBitmap {
  public:

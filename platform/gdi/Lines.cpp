@@ -1,3 +1,5 @@
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/PenStroke.h"
 #include "platform/gdi/PixelRows.h"
 #include "platform/gdi/SpanPainter.h"

@@ -2,6 +2,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObjects.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "platform/gdi/ColorTables.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/Palettes.h"
 
 void TPaletteObject::SetEntries(std::vector<PALETTEENTRY> Entries) {
   FEntries = std::move(Entries);

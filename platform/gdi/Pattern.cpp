@@ -1,5 +1,7 @@
 #include "platform/gdi/Pattern.h"
 
+#include "platform/gdi/Drawing.h"
+
 namespace {
 
 void HatchRows(int Hatch, uint8_t* Rows) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/Rop3.h"
 
 TPenStroke::TPenStroke(const TDeviceContext& DC, const TBitmapObject& Target) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/PenStroke.h"
 #include "platform/gdi/Rop3.h"
 #include "platform/gdi/RoundShape.h"

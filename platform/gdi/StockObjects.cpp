@@ -1,5 +1,8 @@
 #include "platform/gdi/ColorTables.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/Text.h"
 
 namespace {
 

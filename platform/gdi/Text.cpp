@@ -2,8 +2,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/PixelRows.h"
 #include "platform/gdi/SpanPainter.h"
+#include "platform/gdi/Text.h"
 #include "platform/gdi/TextDecoding.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/GdiTypes.h"
 #include "platform/user/WindowSystem.h"
 
 struct TBitmapDeleter {

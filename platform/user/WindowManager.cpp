@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/classes/Exceptions.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/kernel/ScopeGuards.h"
 #include "platform/user/RectMath.h"
 
 void TBitmapDeleter::operator()(TGdiBitmap* Bitmap) const noexcept { DeleteObject(Bitmap); }
@@ -58,11 +61,9 @@ HWND TWindowManager::Create(const TCreateParams& Params) {
   } else if (Params.HostWindow != 0) {
     Window->Hosted = true;
     Window->Bounds = FDriver->AdoptNativeWindow(Handle, Params.HostWindow);
-    try {
+    {
+      TUndoOnFailure letGo([&] { FDriver->DestroyNativeWindow(Handle); });
       ResizeSurface(*Window);
-    } catch (...) {
-      FDriver->DestroyNativeWindow(Handle);
-      throw;
     }
     FWindows[Handle] = Window;
     FTopLevels.push_back(Handle);
@@ -75,11 +76,9 @@ HWND TWindowManager::Create(const TCreateParams& Params) {
     Native.ExStyle = Params.ExStyle;
     Native.ClientOnScreen = Window->Bounds;
     FWindows[Handle] = Window;
-    try {
+    {
+      TUndoOnFailure forget([&] { FWindows.erase(Handle); });
       FDriver->CreateNativeWindow(Handle, Native);
-    } catch (...) {
-      FWindows.erase(Handle);
-      throw;
     }
     FTopLevels.push_back(Handle);
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/GdiTypes.h"
 #include "platform/user/ClipboardStore.h"
 #include "platform/user/TimerTable.h"
 #include "platform/user/Window.h"

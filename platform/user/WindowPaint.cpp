@@ -1,5 +1,6 @@
 // Update rectangles, paint and window device contexts, and presenting the
 // surfaces through the driver.
+#include "platform/gdi/DeviceContexts.h"
 #include "platform/user/RectMath.h"
 #include "platform/user/WindowManager.h"
 

@@ -29,7 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/user/Messages.h"
 
 constexpr uint32_t WS_OVERLAPPED = 0x00000000;

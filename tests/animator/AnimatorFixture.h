@@ -16,6 +16,7 @@
 #include "platform/controls/Application.h"
 #include "platform/user/WindowSystem.h"
 #include "platform/user/headless/HeadlessBackend.h"
+#include "platform/gdi/Bitmaps.h"
 
 namespace animtest {
 

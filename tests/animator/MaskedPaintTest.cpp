@@ -16,6 +16,7 @@
 #include "gif/GIFImg.h"
 #include "gif/TransparentDrawing.h"
 #include "platform/classes/Exceptions.h"
+#include "platform/gdi/Bitmaps.h"
 #include "tests/support/GifBuilder.h"
 
 using namespace animtest;

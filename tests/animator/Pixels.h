@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/classes/Bitmap.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Bitmaps.h"
 
 namespace animtest {
 

@@ -9,6 +9,7 @@
 #include "Pixels.h"
 #include "animator/ComposeFrame.h"
 #include "platform/classes/Stream.h"
+#include "platform/gdi/Bitmaps.h"
 
 using namespace animtest;
 

@@ -12,6 +12,8 @@
 #include "animator/FrameComposer.h"
 #include "gif/GIFImg.h"
 #include "gif/TransparentDrawing.h"
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/Drawing.h"
 #include "tests/support/GifBuilder.h"
 
 using namespace animtest;

@@ -19,6 +19,7 @@
 #include "animator/LogicalScreen.h"
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
+#include "platform/gdi/Bitmaps.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GifBuilder.h"
 #include "tests/support/Giflib.h"

@@ -8,6 +8,7 @@
 #include "platform/classes/Canvas.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/classes/Metafile.h"
+#include "platform/gdi/DeviceContexts.h"
 
 using namespace graphicstest;
 

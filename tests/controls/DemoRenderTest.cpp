@@ -11,6 +11,7 @@
 #include "platform/controls/Application.h"
 #include "platform/controls/FormLayout.h"
 #include "platform/controls/TabbedNotebook.h"
+#include "platform/gdi/Bitmaps.h"
 #include "platform/user/WindowSystem.h"
 #include "platform/user/x11/X11Factory.h"
 #include "tests/support/Require.h"

@@ -7,6 +7,7 @@
 #include "HeadlessApplication.h"
 #include "platform/controls/DrawingTools.h"
 #include "platform/controls/Edit.h"
+#include "platform/gdi/DeviceContexts.h"
 
 using testing_support::HeadlessApplication;
 

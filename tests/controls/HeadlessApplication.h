@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "platform/controls/Application.h"
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/user/WindowSystem.h"
 #include "platform/user/headless/HeadlessBackend.h"
 

@@ -10,6 +10,7 @@
 #include "platform/controls/Label.h"
 #include "platform/controls/Shape.h"
 #include "platform/controls/TabbedNotebook.h"
+#include "platform/gdi/DeviceContexts.h"
 
 using testing_support::HeadlessApplication;
 using testing_support::Rgb;

@@ -5,6 +5,10 @@
 #include <string>
 
 #include "platform/freetype/FreeTypeGlyphs.h"
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/Text.h"
 #include "tests/user/HeadlessFixture.h"
 
 namespace {

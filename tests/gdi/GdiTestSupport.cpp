@@ -1,5 +1,8 @@
 #include "GdiTestSupport.h"
 
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/Palettes.h"
+
 #include <cstring>
 #include <stdexcept>
 

@@ -5,7 +5,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/GdiTypes.h"
 
 namespace gditest {
 

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "GdiTestSupport.h"
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/Palettes.h"
 
 using gditest::Stored;
 using gditest::TCanvasFixture;

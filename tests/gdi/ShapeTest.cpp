@@ -4,6 +4,8 @@
 #include <string>
 
 #include "GdiTestSupport.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
 
 using gditest::TCanvasFixture;
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "GdiTestSupport.h"
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/Drawing.h"
 
 using gditest::TCanvasFixture;
 

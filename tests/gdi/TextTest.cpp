@@ -5,7 +5,10 @@
 #include <map>
 
 #include "GdiTestSupport.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/GlyphSource.h"
+#include "platform/gdi/Text.h"
 
 using gditest::Stored;
 using gditest::TCanvasFixture;

@@ -6,6 +6,9 @@
 
 #include <random>
 
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
 #include "tests/gdi/GdiTestSupport.h"
 
 namespace {

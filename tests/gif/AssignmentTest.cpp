@@ -7,6 +7,7 @@
 #include "platform/classes/Icon.h"
 #include "platform/classes/Metafile.h"
 #include "platform/classes/Picture.h"
+#include "platform/gdi/Palettes.h"
 #include "tests/support/GifBuilder.h"
 
 using namespace support;

@@ -3,6 +3,7 @@
 
 #include "gif/TransparentDrawing.h"
 #include "gif/GIFImg.h"
+#include "platform/gdi/Drawing.h"
 
 namespace {
 

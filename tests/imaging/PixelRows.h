@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imaging/PixelFormats.h"
+#include "platform/gdi/GdiTypes.h"
 
 namespace test {
 

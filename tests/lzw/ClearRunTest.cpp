@@ -13,7 +13,7 @@
 #include "DibImage.h"
 #include "GifFrames.h"
 #include "tests/support/Giflib.h"
-#include "lzw/LzwDecoder.h"
+#include "gif/LzwStreams.h"
 #include "platform/classes/Stream.h"
 
 namespace lzwtest {

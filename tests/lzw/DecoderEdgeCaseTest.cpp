@@ -9,7 +9,7 @@
 
 #include "CodeStreamBuilder.h"
 #include "DibImage.h"
-#include "lzw/LzwDecoder.h"
+#include "gif/LzwStreams.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/classes/Stream.h"
 

@@ -16,7 +16,7 @@
 #include "tests/support/Giflib.h"
 #include "ProgressLog.h"
 #include "ReferenceDecoder.h"
-#include "lzw/LzwDecoder.h"
+#include "gif/LzwStreams.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/classes/Stream.h"
 

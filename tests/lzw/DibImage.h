@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "lzw/DibTypes.h"
+#include "platform/gdi/GdiTypes.h"
 
 namespace lzwtest {
 

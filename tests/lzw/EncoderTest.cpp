@@ -11,7 +11,7 @@
 #include "DibImage.h"
 #include "ProgressLog.h"
 #include "ReferenceEncoder.h"
-#include "lzw/LzwEncoder.h"
+#include "gif/LzwStreams.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/classes/Stream.h"
 

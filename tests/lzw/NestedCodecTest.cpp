@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "DibImage.h"
-#include "lzw/LzwDecoder.h"
-#include "lzw/LzwEncoder.h"
+#include "gif/LzwStreams.h"
 #include "platform/classes/Stream.h"
 
 namespace lzwtest {

@@ -7,7 +7,7 @@
 #include "CodeStreamBuilder.h"
 #include "DibImage.h"
 #include "ProgressLog.h"
-#include "lzw/LzwDecoder.h"
+#include "gif/LzwStreams.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/classes/Stream.h"
 

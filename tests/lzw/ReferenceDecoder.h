@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "lzw/CodecProgress.h"
-#include "lzw/DibTypes.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TStream;
 

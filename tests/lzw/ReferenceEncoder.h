@@ -4,7 +4,7 @@
 // from 0 to 16363: the probe order decides only where a string is stored,
 // never which codes are written), and the 260-byte code buffer.
 #include "lzw/CodecProgress.h"
-#include "lzw/DibTypes.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TStream;
 

@@ -9,8 +9,7 @@
 #include "DibImage.h"
 #include "GifFrames.h"
 #include "tests/support/Giflib.h"
-#include "lzw/LzwDecoder.h"
-#include "lzw/LzwEncoder.h"
+#include "gif/LzwStreams.h"
 #include "platform/classes/Stream.h"
 
 namespace lzwtest {

@@ -176,16 +176,22 @@ TEST_F(SaverEndToEnd, SlashSInEitherCaseShowsTheBuiltInAnimationOnABlackFullScre
     EXPECT_EQ(Server->Run("xdotool getwindowgeometry " + window).Text().find("Position: 0,0") != std::string::npos, true);
     EXPECT_TRUE(VisibleWindows(*Server, "^Configuration$").empty());
     const TScreenShot first = ExpectOnlyInside(*Server, BuiltinLeft, BuiltinTop, 68, 97);
-    std::this_thread::sleep_for(350ms);
-    const TScreenShot second = CaptureScreen(*Server);
+    // Later screenshots, until one differs: a loaded machine may hold a
+    // frame longer than its delay, but the change must come, and only
+    // inside the animation's place.
     int changed = 0;
-    for (int y = 0; y < ScreenHeight; ++y)
-      for (int x = 0; x < ScreenWidth; ++x)
-        if (first.Pixel(x, y) != second.Pixel(x, y)) {
-          ++changed;
-          ASSERT_TRUE(x >= BuiltinLeft && x < BuiltinLeft + 68 && y >= BuiltinTop && y < BuiltinTop + 97)
-              << "changed at " << x << "," << y;
-        }
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (changed == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(100ms);
+      const TScreenShot later = CaptureScreen(*Server);
+      for (int y = 0; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x)
+          if (first.Pixel(x, y) != later.Pixel(x, y)) {
+            ++changed;
+            ASSERT_TRUE(x >= BuiltinLeft && x < BuiltinLeft + 68 && y >= BuiltinTop && y < BuiltinTop + 97)
+                << "changed at " << x << "," << y;
+          }
+    }
     EXPECT_GT(changed, 0) << "the animation does not move";
     EXPECT_TRUE(saver->Running());
     Server->Run("xdotool key q");

@@ -136,55 +136,78 @@ void TChildProcess::Kill() {
   FStatus = ExitStatusOf(Status);
 }
 
-TRunResult RunProgram(const std::vector<std::string>& Arguments, const std::vector<uint8_t>& Input, int TimeoutMs,
-                      bool CaptureOutput, const std::function<void()>& Idle) {
+TRunResult RunProgram(const std::vector<std::string>& Arguments, const TRunOptions& Options) {
   TRunResult Result;
-  int In[2], Out[2];
+  int In[2], Out[2], Err[2] = {-1, -1};
   if (pipe(In) != 0) return Result;
   if (pipe(Out) != 0) {
     close(In[0]), close(In[1]);
+    return Result;
+  }
+  if (Options.CaptureErrors && pipe(Err) != 0) {
+    close(In[0]), close(In[1]), close(Out[0]), close(Out[1]);
     return Result;
   }
   const pid_t Pid = fork();
   if (Pid == 0) {
     DieWithParent();
     dup2(In[0], STDIN_FILENO);
-    dup2(CaptureOutput ? Out[1] : open("/dev/null", O_WRONLY), STDOUT_FILENO);
+    dup2(Options.CaptureOutput ? Out[1] : open("/dev/null", O_WRONLY), STDOUT_FILENO);
+    if (Options.CaptureErrors) {
+      dup2(Err[1], STDERR_FILENO);
+      close(Err[0]), close(Err[1]);
+    }
     close(In[0]), close(In[1]), close(Out[0]), close(Out[1]);
     ExecOrDie(Arguments);
   }
   close(In[0]);
   close(Out[1]);
+  if (Options.CaptureErrors) close(Err[1]);
   if (Pid < 0) {
     close(In[1]), close(Out[0]);
+    if (Options.CaptureErrors) close(Err[0]);
     return Result;
   }
   // Small inputs fit the pipe; the peers read all of theirs before writing.
   signal(SIGPIPE, SIG_IGN);
   size_t Written = 0;
+  const std::vector<uint8_t>& Input = Options.Input;
   while (Written < Input.size()) {
     const ssize_t N = write(In[1], Input.data() + Written, Input.size() - Written);
     if (N <= 0) break;
     Written += static_cast<size_t>(N);
   }
   close(In[1]);
-  const auto Deadline = TClock::now() + std::chrono::milliseconds(TimeoutMs);
-  pollfd Fd{Out[0], POLLIN, 0};
+  const std::function<void()>& Idle = Options.Idle;
+  const auto Deadline = TClock::now() + std::chrono::milliseconds(Options.TimeoutMs);
+  // Both outputs are read as they come, so a program that fills one pipe
+  // while the test waits on the other does not stall.
+  pollfd Fds[2] = {{Out[0], POLLIN, 0}, {Options.CaptureErrors ? Err[0] : -1, POLLIN, 0}};
   bool TimedOut = false;
-  for (;;) {
+  while (Fds[0].fd >= 0 || Fds[1].fd >= 0) {
     const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
     if (Left <= 0) {
       TimedOut = true;
       break;
     }
     if (Idle) Idle();
-    if (poll(&Fd, 1, Idle ? std::min<int>(static_cast<int>(Left), 5) : static_cast<int>(Left)) <= 0) continue;
-    uint8_t Buffer[65536];
-    const ssize_t N = read(Out[0], Buffer, sizeof Buffer);
-    if (N <= 0) break;
-    Result.Output.insert(Result.Output.end(), Buffer, Buffer + N);
+    if (poll(Fds, 2, Idle ? std::min<int>(static_cast<int>(Left), 5) : static_cast<int>(Left)) <= 0) continue;
+    for (pollfd& Fd : Fds) {
+      if (Fd.fd < 0 || Fd.revents == 0) continue;
+      uint8_t Buffer[65536];
+      const ssize_t N = read(Fd.fd, Buffer, sizeof Buffer);
+      if (N <= 0) {
+        close(Fd.fd);
+        Fd.fd = -1;
+      } else if (&Fd == &Fds[0]) {
+        Result.Output.insert(Result.Output.end(), Buffer, Buffer + N);
+      } else {
+        Result.Errors.append(reinterpret_cast<const char*>(Buffer), static_cast<size_t>(N));
+      }
+    }
   }
-  close(Out[0]);
+  for (const pollfd& Fd : Fds)
+    if (Fd.fd >= 0) close(Fd.fd);
   if (TimedOut) kill(Pid, SIGKILL);
   int Status = 0;
   while (waitpid(Pid, &Status, Idle ? WNOHANG : 0) == 0) {
@@ -195,6 +218,11 @@ TRunResult RunProgram(const std::vector<std::string>& Arguments, const std::vect
   return Result;
 }
 
+TRunResult RunProgram(const std::vector<std::string>& Arguments, const std::vector<uint8_t>& Input, int TimeoutMs,
+                      bool CaptureOutput, const std::function<void()>& Idle) {
+  return RunProgram(Arguments, TRunOptions{Input, TimeoutMs, CaptureOutput, false, Idle});
+}
+
 std::optional<std::string> RunCommand(const std::vector<std::string>& Arguments, const std::function<void()>& Idle,
                                       int TimeoutMs) {
   const TRunResult Result = RunProgram(Arguments, {}, TimeoutMs, true, Idle);
@@ -202,8 +230,20 @@ std::optional<std::string> RunCommand(const std::vector<std::string>& Arguments,
   return Result.Text();
 }
 
+TRunResult RunShell(const std::string& CommandLine, const TRunOptions& Options) {
+  return RunProgram({"/bin/sh", "-c", CommandLine}, Options);
+}
+
 TRunResult RunShell(const std::string& CommandLine, int TimeoutMs) {
-  return RunProgram({"/bin/sh", "-c", CommandLine}, {}, TimeoutMs);
+  TRunOptions Options;
+  Options.TimeoutMs = TimeoutMs;
+  return RunShell(CommandLine, Options);
+}
+
+std::string ShellQuote(const std::string& Word) {
+  std::string Quoted = "'";
+  for (const char C : Word) Quoted += C == '\'' ? std::string("'\\''") : std::string(1, C);
+  return Quoted + "'";
 }
 
 }  // namespace support

@@ -58,14 +58,25 @@ class TChildProcess {
 struct TRunResult {
   int ExitStatus = -1;          // exit status; -1 when killed or not started
   std::vector<uint8_t> Output;  // standard output
+  std::string Errors;           // standard error, when captured
   std::string Text() const { return {Output.begin(), Output.end()}; }
 };
 
-// Runs Arguments to its end with Input on standard input; kills it after
-// TimeoutMs. Without CaptureOutput its standard output goes to /dev/null,
-// for programs (xclip -i) that leave a child behind holding it. Idle is
-// called while waiting, for a test that must keep its own X connection
-// served while the peer talks to it.
+struct TRunOptions {
+  std::vector<uint8_t> Input;  // standard input
+  int TimeoutMs = 10000;       // then the program is killed
+  // Without it standard output goes to /dev/null, for programs (xclip -i)
+  // that leave a child behind holding it.
+  bool CaptureOutput = true;
+  // Standard error into Errors instead of the test's log.
+  bool CaptureErrors = false;
+  // Called while waiting, for a test that must keep its own X connection
+  // served while the peer talks to it.
+  std::function<void()> Idle;
+};
+
+// Runs Arguments to its end.
+TRunResult RunProgram(const std::vector<std::string>& Arguments, const TRunOptions& Options);
 TRunResult RunProgram(const std::vector<std::string>& Arguments, const std::vector<uint8_t>& Input = {},
                       int TimeoutMs = 10000, bool CaptureOutput = true, const std::function<void()>& Idle = {});
 
@@ -74,6 +85,10 @@ std::optional<std::string> RunCommand(const std::vector<std::string>& Arguments,
                                       const std::function<void()>& Idle = {}, int TimeoutMs = 10000);
 
 // A shell command line (pipes, redirections) run to its end.
+TRunResult RunShell(const std::string& CommandLine, const TRunOptions& Options);
 TRunResult RunShell(const std::string& CommandLine, int TimeoutMs = 60000);
+
+// Word quoted for a shell command line, whatever it holds.
+std::string ShellQuote(const std::string& Word);
 
 }  // namespace support

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 namespace support {
 

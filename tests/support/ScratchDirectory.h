@@ -1,6 +1,7 @@
 #pragma once
 // A fresh directory under the system's temporary folder, removed with
 // everything in it when the test ends.
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,10 +43,19 @@ inline void WriteFile(const std::string& Path, const std::string& Bytes) {
   if (!out) throw std::runtime_error("cannot write " + Path);
 }
 
+inline void WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
+  WriteFile(Path, std::string(Bytes.begin(), Bytes.end()));
+}
+
 inline std::string ReadFile(const std::string& Path) {
   std::ifstream in(Path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + Path);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::string& Path) {
+  const std::string Bytes = ReadFile(Path);
+  return std::vector<uint8_t>(Bytes.begin(), Bytes.end());
 }
 
 // Names in Directory, hidden ones included: a leftover temporary file shows here.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/classes/Exceptions.h"
+#include "platform/gdi/DeviceContexts.h"
 #include "tests/user/HeadlessFixture.h"
 
 namespace {

@@ -2,6 +2,10 @@
 
 #include "tests/user/HeadlessFixture.h"
 
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
+
 namespace {
 
 using usertest::THeadlessTest;

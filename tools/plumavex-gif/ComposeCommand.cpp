@@ -13,6 +13,7 @@
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/classes/Stream.h"
+#include "platform/gdi/Bitmaps.h"
 #include "tools/plumavex-gif/Command.h"
 #include "tools/plumavex-gif/GifFiles.h"
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/GdiTypes.h"
 #include "platform/user/WindowSystem.h"
 
 namespace platform::headless {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/classes/Exceptions.h"
+#include "platform/gdi/Bitmaps.h"
 #include "platform/user/x11/X11Clipboard.h"
 #include "platform/user/x11/X11Connection.h"
 #include "platform/user/x11/X11Factory.h"

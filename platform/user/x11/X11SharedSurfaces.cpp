@@ -1,5 +1,6 @@
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/user/x11/X11SharedSurfaces.h"
-#include "platform/gdi/Gdi.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>

@@ -1,4 +1,4 @@
-#include "tests/user/X11Fixture.h"
+#include "tests/user/x11/X11Fixture.h"
 
 #include <fstream>
 

@@ -1,73 +1,32 @@
 // plumavex-gif info and frames, run as a program.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "gif/GIFImg.h"
 #include "tests/support/GifBuilder.h"
+#include "tests/tools/plumavex-gif/ToolScratch.h"
 
 using namespace support;
 
 namespace {
 
-struct TRun {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-  std::string LastErrLine() const {
-    std::string Text = Err;
-    while (!Text.empty() && Text.back() == '\n') Text.pop_back();
-    const auto At = Text.rfind('\n');
-    return At == std::string::npos ? Text : Text.substr(At + 1);
-  }
-};
-
-std::string ReadText(const std::filesystem::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream Text;
-  Text << In.rdbuf();
-  return Text.str();
-}
-
-std::string Quote(const std::string& Arg) {
-  std::string Quoted = "'";
-  for (char C : Arg) Quoted += C == '\'' ? std::string("'\\''") : std::string(1, C);
-  return Quoted + "'";
+// The last line of a program's standard error: the engine's message comes last.
+std::string LastLine(std::string Text) {
+  while (!Text.empty() && Text.back() == '\n') Text.pop_back();
+  const auto At = Text.rfind('\n');
+  return At == std::string::npos ? Text : Text.substr(At + 1);
 }
 
 class ToolTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FDir = std::filesystem::temp_directory_path() / ("plumavex-gif-tool-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(FDir);
-    std::filesystem::create_directories(FDir);
-  }
-  void TearDown() override { std::filesystem::remove_all(FDir); }
+  std::string Write(const std::string& Name, const TBytes& Bytes) { return FScratch.Write(Name, Bytes); }
+  std::string InScratch(const std::string& Name) const { return FScratch.Path(Name); }
+  tool_test::TRunResult Run(const std::vector<std::string>& Args) { return FScratch.Tool(Args); }
 
-  std::string Write(const std::string& Name, const TBytes& Bytes) {
-    const std::string Path = (FDir / Name).string();
-    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()),
-                                                static_cast<std::streamsize>(Bytes.size()));
-    return Path;
-  }
-
-  TRun Run(const std::vector<std::string>& Args) {
-    std::string Command = Quote(PLUMAVEX_GIF_TOOL);
-    for (const std::string& Arg : Args) Command += " " + Quote(Arg);
-    Command += " >" + Quote((FDir / "out").string()) + " 2>" + Quote((FDir / "err").string());
-    TRun Result;
-    const int Raw = std::system(Command.c_str());
-    Result.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
-    Result.Out = ReadText(FDir / "out");
-    Result.Err = ReadText(FDir / "err");
-    return Result;
-  }
-
-  std::filesystem::path FDir;
+  tool_test::TScratch FScratch;
 };
 
 // Comment bytes 0xE9 and a line feed, a quote, a graphic control extension.
@@ -87,9 +46,9 @@ TBytes DescribedGif() {
 }  // namespace
 
 TEST_F(ToolTest, InfoJsonUsesTheModelsNames) {
-  const TRun Result = Run({"info", Write("described.gif", DescribedGif()), "--json"});
-  EXPECT_EQ(Result.Status, 0) << Result.Err;
-  EXPECT_EQ(Result.Out,
+  const tool_test::TRunResult Result = Run({"info", Write("described.gif", DescribedGif()), "--json"});
+  EXPECT_EQ(Result.ExitStatus, 0) << Result.Errors;
+  EXPECT_EQ(Result.Text(),
             "{\"Version\":\"89a\",\"ScreenWidth\":5,\"ScreenHeight\":3,\"BackgroundColor\":65280,"
             "\"AspectRatio\":49,\"GlobalColors\":4,\"Comment\":[\"a\\\"b\",\"\xC3\xA9\\n\"],"
             "\"Frames\":[{\"Left\":1,\"Top\":2,\"Width\":2,\"Height\":1,\"Interlaced\":false,"
@@ -99,19 +58,19 @@ TEST_F(ToolTest, InfoJsonUsesTheModelsNames) {
 
 TEST_F(ToolTest, InfoJsonOfAnImageWithoutFrames) {
   const TBytes NoFrames = TGifBuilder().Header("GIF87a").Screen(300, 200).Trailer().Bytes();
-  const TRun Result = Run({"info", "--json", Write("none.gif", NoFrames)});
-  EXPECT_EQ(Result.Status, 0);
-  EXPECT_EQ(Result.Out,
+  const tool_test::TRunResult Result = Run({"info", "--json", Write("none.gif", NoFrames)});
+  EXPECT_EQ(Result.ExitStatus, 0);
+  EXPECT_EQ(Result.Text(),
             "{\"Version\":\"87a\",\"ScreenWidth\":0,\"ScreenHeight\":0,\"BackgroundColor\":50331647,"
             "\"AspectRatio\":0,\"GlobalColors\":0,\"Comment\":[],\"Frames\":[]}\n");
 }
 
 TEST_F(ToolTest, InfoTextNamesEachFrame) {
-  const TRun Result = Run({"info", Write("described.gif", DescribedGif())});
-  EXPECT_EQ(Result.Status, 0);
-  EXPECT_NE(Result.Out.find("GIF89a, logical screen 5 x 3, 1 frame"), std::string::npos) << Result.Out;
-  EXPECT_NE(Result.Out.find("frame 0: origin 1,2 size 2 x 1"), std::string::npos) << Result.Out;
-  EXPECT_NE(Result.Out.find("display 70 ms, disposal 2 (restore background)"), std::string::npos) << Result.Out;
+  const tool_test::TRunResult Result = Run({"info", Write("described.gif", DescribedGif())});
+  EXPECT_EQ(Result.ExitStatus, 0);
+  EXPECT_NE(Result.Text().find("GIF89a, logical screen 5 x 3, 1 frame"), std::string::npos) << Result.Text();
+  EXPECT_NE(Result.Text().find("frame 0: origin 1,2 size 2 x 1"), std::string::npos) << Result.Text();
+  EXPECT_NE(Result.Text().find("display 70 ms, disposal 2 (restore background)"), std::string::npos) << Result.Text();
 }
 
 struct TFailureCase {
@@ -125,10 +84,10 @@ class ToolFailures : public ToolTest, public ::testing::WithParamInterface<TFail
 TEST_P(ToolFailures, ReportTheEnginesMessageLast) {
   const std::string Path = Write("bad.gif", GetParam().Bytes);
   for (const char* Command : {"info", "frames"}) {
-    const TRun Result = Command == std::string("info") ? Run({"info", Path}) : Run({"frames", Path, (FDir / "out-dir").string()});
-    EXPECT_EQ(Result.Status, 1) << Command;
-    EXPECT_EQ(Result.LastErrLine(), "plumavex-gif: " + Path + ": " + GetParam().Message) << Command;
-    EXPECT_EQ(Result.Out, "");
+    const tool_test::TRunResult Result = Command == std::string("info") ? Run({"info", Path}) : Run({"frames", Path, InScratch("out-dir")});
+    EXPECT_EQ(Result.ExitStatus, 1) << Command;
+    EXPECT_EQ(LastLine(Result.Errors), "plumavex-gif: " + Path + ": " + GetParam().Message) << Command;
+    EXPECT_EQ(Result.Text(), "");
   }
 }
 
@@ -139,10 +98,10 @@ INSTANTIATE_TEST_SUITE_P(Tool, ToolFailures,
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(ToolTest, MissingFileIsAFailure) {
-  const std::string Missing = (FDir / "missing.gif").string();
-  const TRun Result = Run({"info", Missing});
-  EXPECT_EQ(Result.Status, 1);
-  EXPECT_EQ(Result.LastErrLine(), "plumavex-gif: " + Missing + ": Cannot open file " + Missing);
+  const std::string Missing = InScratch("missing.gif");
+  const tool_test::TRunResult Result = Run({"info", Missing});
+  EXPECT_EQ(Result.ExitStatus, 1);
+  EXPECT_EQ(LastLine(Result.Errors), "plumavex-gif: " + Missing + ": Cannot open file " + Missing);
 }
 
 TEST_F(ToolTest, UsageErrors) {
@@ -150,9 +109,9 @@ TEST_F(ToolTest, UsageErrors) {
   for (const std::vector<std::string>& Args :
        std::vector<std::vector<std::string>>{{}, {"explode"}, {"info"}, {"info", Gif, "--xml"}, {"info", Gif, Gif},
                                              {"frames", Gif}, {"frames", Gif, "a", "b"}}) {
-    const TRun Result = Run(Args);
-    EXPECT_EQ(Result.Status, 2) << ::testing::PrintToString(Args);
-    EXPECT_NE(Result.Err.find("usage"), std::string::npos);
+    const tool_test::TRunResult Result = Run(Args);
+    EXPECT_EQ(Result.ExitStatus, 2) << ::testing::PrintToString(Args);
+    EXPECT_NE(Result.Errors.find("usage"), std::string::npos);
   }
 }
 
@@ -164,10 +123,10 @@ TEST_F(ToolTest, FramesWritesEachDecodedDIBUntilAFrameFails) {
   Builder.Descriptor(0, 0, 2, 1, 0xC0).Table({0x123456, 0x654321}).Raw(LiteralCodeStream(2, {1, 0}));
   Builder.Descriptor(0, 0, 1, 1).Raw(CodeStream(10, {0})).Trailer();
   const std::string Path = Write("three.gif", Builder.Bytes());
-  const std::filesystem::path Out = FDir / "frames";
-  const TRun Result = Run({"frames", Path, Out.string()});
-  EXPECT_EQ(Result.Status, 1);
-  EXPECT_EQ(Result.LastErrLine(), "plumavex-gif: " + Path + ": GIF code size not in range 2 to 9");
+  const std::filesystem::path Out = InScratch("frames");
+  const tool_test::TRunResult Result = Run({"frames", Path, Out.string()});
+  EXPECT_EQ(Result.ExitStatus, 1);
+  EXPECT_EQ(LastLine(Result.Errors), "plumavex-gif: " + Path + ": GIF code size not in range 2 to 9");
 
   TGIFImage Image;
   Load(Image, Builder.Bytes());
@@ -182,7 +141,7 @@ TEST_F(ToolTest, FramesWritesEachDecodedDIBUntilAFrameFails) {
 
 TEST_F(ToolTest, FramesOfAGoodFileSucceed) {
   const std::string Path = Write("ok.gif", DescribedGif());
-  const TRun Result = Run({"frames", Path, (FDir / "ok").string()});
-  EXPECT_EQ(Result.Status, 0) << Result.Err;
-  EXPECT_TRUE(std::filesystem::exists(FDir / "ok" / "frame-000.bmp"));
+  const tool_test::TRunResult Result = Run({"frames", Path, InScratch("ok")});
+  EXPECT_EQ(Result.ExitStatus, 0) << Result.Errors;
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(InScratch("ok")) / "frame-000.bmp"));
 }

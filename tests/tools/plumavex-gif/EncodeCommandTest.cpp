@@ -2,37 +2,30 @@
 // statuses for bad command lines and unreadable files.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "gif/GIFImg.h"
 #include "tests/support/BmpImage.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/GifBuilder.h"
 #include "tests/support/Giflib.h"
-#include "tests/gif/WriterFixtures.h"
+#include "tests/tools/plumavex-gif/ToolScratch.h"
 
 namespace {
-
-const std::string Tool = std::string(PLUMAVEX_BINARY_DIR) + "/tools/plumavex-gif/plumavex-gif";
 
 class EncodeTool : public testing::Test {
  protected:
   void SetUp() override {
-    FFolder = std::filesystem::temp_directory_path() / ("plumavex-encode-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(FFolder);
-    test::WriteFileBytes(Path("a.bmp"), test::MakeBmp(20, 10, 24, {}, [](int32_t x, int32_t y) -> uint32_t {
+    FScratch.Write("a.bmp", test::MakeBmp(20, 10, 24, {}, [](int32_t x, int32_t y) -> uint32_t {
                            return static_cast<uint32_t>(x * 12) << 16 | static_cast<uint32_t>(y * 25) << 8 | 0x40;
                          }));
-    test::WriteFileBytes(Path("b.bmp"), test::MakeBmp(12, 16, 8, test::GreyTable(8), [](int32_t x, int32_t y) -> uint32_t {
+    FScratch.Write("b.bmp", test::MakeBmp(12, 16, 8, test::GreyTable(8), [](int32_t x, int32_t y) -> uint32_t {
                            return static_cast<uint32_t>(x * 16 + y);
                          }));
   }
-  void TearDown() override { std::filesystem::remove_all(FFolder); }
-  std::string Path(const std::string& Name) const { return (FFolder / Name).string(); }
+  std::string Path(const std::string& Name) const { return FScratch.Path(Name); }
 
-  std::filesystem::path FFolder;
+  tool_test::TScratch FScratch;
 };
 
 }  // namespace
@@ -40,10 +33,10 @@ class EncodeTool : public testing::Test {
 TEST_F(EncodeTool, EachMethodWritesOneFramePerBitmapWithDelayAndDisposal) {
   for (const char* method : {"frequency", "median-cut", "levels-784", "levels-666", "mosaic", "grey"}) {
     const std::string out = Path(std::string(method) + ".gif");
-    const support::TRunResult r = support::RunProgram(
-        {Tool, "encode", out, Path("a.bmp"), Path("b.bmp"), "--method", method, "--delay", "25", "--disposal", "2"});
+    const tool_test::TRunResult r = FScratch.Tool(
+        {"encode", out, Path("a.bmp"), Path("b.bmp"), "--method", method, "--delay", "25", "--disposal", "2"});
     ASSERT_EQ(r.ExitStatus, 0) << method;
-    const std::vector<uint8_t> gif = test::ReadFileBytes(out);
+    const std::vector<uint8_t> gif = tool_test::ReadBytes(out);
     const support::TPeerGif peer = support::DecodeWithGifLib(gif);
     ASSERT_TRUE(peer.Ok) << method << ": " << peer.Error;
     ASSERT_EQ(peer.Frames.size(), 2u) << method;
@@ -52,7 +45,7 @@ TEST_F(EncodeTool, EachMethodWritesOneFramePerBitmapWithDelayAndDisposal) {
     EXPECT_EQ(peer.Frames[1].Width, 12);
     // Each frame's graphic control: disposal 2, delay 25 hundredths.
     TGIFImage image;
-    test::LoadImage(image, gif);
+    support::Load(image, gif);
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(image.Frames(i)->AnimateInterval, 250) << method;
       EXPECT_EQ(image.Frames(i)->DisposalMethod, dmRestoreBackground) << method;
@@ -62,8 +55,8 @@ TEST_F(EncodeTool, EachMethodWritesOneFramePerBitmapWithDelayAndDisposal) {
 
 TEST_F(EncodeTool, GreyMarksTheFramesSoTheColourPictureIsStoredInGreys) {
   const std::string out = Path("grey.gif");
-  ASSERT_EQ(support::RunProgram({Tool, "encode", out, Path("a.bmp"), "--method", "grey"}).ExitStatus, 0);
-  const support::TPeerGif peer = support::DecodeWithGifLib(test::ReadFileBytes(out));
+  ASSERT_EQ(FScratch.Tool({"encode", out, Path("a.bmp"), "--method", "grey"}).ExitStatus, 0);
+  const support::TPeerGif peer = support::DecodeWithGifLib(tool_test::ReadBytes(out));
   ASSERT_TRUE(peer.Ok);
   for (const support::TPeerColor& c : peer.Frames[0].Colors) EXPECT_TRUE(c.R == c.G && c.G == c.B);
 }
@@ -77,9 +70,9 @@ struct TBadCase {
 class EncodeToolFailures : public EncodeTool, public testing::WithParamInterface<TBadCase> {};
 
 TEST_P(EncodeToolFailures, ExitWithTheirStatus) {
-  std::vector<std::string> argv = {Tool, "encode"};
+  std::vector<std::string> argv = {"encode"};
   for (const std::string& a : GetParam().Args) argv.push_back(a.rfind("@", 0) == 0 ? Path(a.substr(1)) : a);
-  EXPECT_EQ(support::RunProgram(argv).ExitStatus, GetParam().Status) << GetParam().Name;
+  EXPECT_EQ(FScratch.Tool(argv).ExitStatus, GetParam().Status) << GetParam().Name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

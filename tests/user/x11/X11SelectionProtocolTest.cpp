@@ -2,7 +2,7 @@
 // X connection as the other program: MULTIPLE requests, a clipboard manager
 // taking over (SAVE_TARGETS), and an owner that dies half-way through an
 // incremental transfer.
-#include "tests/user/X11Fixture.h"
+#include "tests/user/x11/X11Fixture.h"
 
 #include <atomic>
 #include <cstring>

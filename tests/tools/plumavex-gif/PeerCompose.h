@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tool/ToolRun.h"
+#include "tests/tools/plumavex-gif/ToolScratch.h"
 
 namespace tool_test {
 
@@ -16,10 +16,10 @@ struct TCoalesced {
 
 inline TCoalesced CoalesceWithMagick(const TScratch& Scratch, const std::string& Gif) {
   TCoalesced Result;
-  const TRun Run = Scratch.Shell("convert " + Quote(Gif) + " -coalesce -depth 8 rgba:-");
-  Result.Ok = Run.Status == 0;
-  Result.Error = Run.Err;
-  Result.Rgba.assign(Run.Out.begin(), Run.Out.end());
+  const TRunResult Run = Scratch.Shell("convert " + ShellQuote(Gif) + " -coalesce -depth 8 rgba:-");
+  Result.Ok = Run.ExitStatus == 0;
+  Result.Error = Run.Errors;
+  Result.Rgba = Run.Output;
   return Result;
 }
 

@@ -1,6 +1,10 @@
 // Presents through shared memory and through the plain image transfer: the
 // server shows exactly what the surface held when it was presented.
-#include "tests/user/X11Fixture.h"
+#include "tests/user/x11/X11Fixture.h"
+
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -8,8 +8,8 @@
 #include "tests/support/BmpImage.h"
 #include "tests/support/Giflib.h"
 #include "tests/support/Require.h"
-#include "tests/tool/PeerCompose.h"
-#include "tests/tool/ToolRun.h"
+#include "tests/tools/plumavex-gif/PeerCompose.h"
+#include "tests/tools/plumavex-gif/ToolScratch.h"
 
 using namespace tool_test;
 
@@ -44,8 +44,8 @@ class EncodeOptions : public testing::Test {
   support::TPeerGif Encode(std::vector<std::string> Args) {
     const std::string Out = FScratch.Path("out.gif");
     Args.insert(Args.begin(), {"encode", Out});
-    const TRun Run = FScratch.Tool(Args);
-    EXPECT_EQ(Run.Status, 0) << Run.Err;
+    const TRunResult Run = FScratch.Tool(Args);
+    EXPECT_EQ(Run.ExitStatus, 0) << Run.Errors;
     const support::TPeerGif Gif = support::DecodeWithGifLib(ReadBytes(Out));
     EXPECT_TRUE(Gif.Ok) << Gif.Error;
     return Gif;
@@ -56,7 +56,7 @@ class EncodeOptions : public testing::Test {
     return Options;
   }
 
-  TScratch FScratch{"encode-options"};
+  TScratch FScratch;
   std::vector<std::string> FPictures;
 };
 
@@ -145,12 +145,12 @@ TEST_F(EncodeOptions, FramesThenEncodeRebuildsAnAnimationThatComposesIdentically
       std::filesystem::remove_all(Dir);
       std::vector<std::string> Args = {"frames", In, Dir};
       if (Png) Args.push_back("--png");
-      const TRun Frames = FScratch.Tool(Args);
-      ASSERT_EQ(Frames.Status, 0) << Name << ": " << Frames.Err;
+      const TRunResult Frames = FScratch.Tool(Args);
+      ASSERT_EQ(Frames.ExitStatus, 0) << Name << ": " << Frames.Errors;
       ASSERT_TRUE(std::filesystem::exists(Dir + "/frames.json")) << Name;
       const std::string Out = FScratch.Path("rebuilt.gif");
-      const TRun Encode = FScratch.Tool({"encode", Out, Dir + "/frames.json"});
-      ASSERT_EQ(Encode.Status, 0) << Name << ": " << Encode.Err;
+      const TRunResult Encode = FScratch.Tool({"encode", Out, Dir + "/frames.json"});
+      ASSERT_EQ(Encode.ExitStatus, 0) << Name << ": " << Encode.Errors;
       const TCoalesced Original = CoalesceWithMagick(FScratch, In);
       const TCoalesced Rebuilt = CoalesceWithMagick(FScratch, Out);
       ASSERT_TRUE(Original.Ok && Rebuilt.Ok) << Name << ": " << Rebuilt.Error;
@@ -176,17 +176,17 @@ TEST_F(EncodeOptions, OptimizedAnimationsComposeIdentically) {
     for (const char* Level : {"-O1", "-O2"}) {
       const std::string In = Corpus + "/" + Name;
       const std::string Out = FScratch.Path("optimized.gif");
-      const TRun Run = FScratch.Tool({"convert", In, Out, Level});
-      ASSERT_EQ(Run.Status, 0) << Name << ": " << Run.Err;
+      const TRunResult Run = FScratch.Tool({"convert", In, Out, Level});
+      ASSERT_EQ(Run.ExitStatus, 0) << Name << ": " << Run.Errors;
       const TCoalesced Original = CoalesceWithMagick(FScratch, In);
       const TCoalesced Optimized = CoalesceWithMagick(FScratch, Out);
       ASSERT_TRUE(Original.Ok && Optimized.Ok) << Name << ": " << Optimized.Error;
       EXPECT_EQ(DifferentPixels(Original.Rgba, Optimized.Rgba), 0) << Name << " " << Level;
       EXPECT_TRUE(support::DecodeWithGifLib(ReadBytes(Out)).Ok) << Name << " " << Level;
-      EXPECT_EQ(FScratch.Tool({"compose", Out, "all", FScratch.Path("screens")}).Status, 0) << Name << " " << Level;
+      EXPECT_EQ(FScratch.Tool({"compose", Out, "all", FScratch.Path("screens")}).ExitStatus, 0) << Name << " " << Level;
       if (std::string(Level) == "-O2") {
         const std::string Peer = FScratch.Path("gifsicle.gif");
-        ASSERT_EQ(FScratch.Shell("gifsicle -O2 " + Quote(In) + " -o " + Quote(Peer)).Status, 0) << Name;
+        ASSERT_EQ(FScratch.Shell("gifsicle -O2 " + ShellQuote(In) + " -o " + ShellQuote(Peer)).ExitStatus, 0) << Name;
         Ours += std::filesystem::file_size(Out);
         Theirs += std::filesystem::file_size(Peer);
       }
@@ -203,16 +203,16 @@ TEST_F(EncodeOptions, MethodAppliesToIndexedPicturesAndSaysWhereItDoesNot) {
       const support::TPeerColor C = Frame.Colors[Index];
       EXPECT_TRUE(C.R == C.G && C.G == C.B) << int{C.R} << "," << int{C.G} << "," << int{C.B};
     }
-  const TRun Gif = FScratch.Tool({"encode", FScratch.Path("g.gif"), Corpus + "/suite/animated_loop.gif", "--method", "quality"});
-  EXPECT_EQ(Gif.Status, 0);
-  EXPECT_NE(Gif.Err.find("--method does not apply"), std::string::npos) << Gif.Err;
+  const TRunResult Gif = FScratch.Tool({"encode", FScratch.Path("g.gif"), Corpus + "/suite/animated_loop.gif", "--method", "quality"});
+  EXPECT_EQ(Gif.ExitStatus, 0);
+  EXPECT_NE(Gif.Errors.find("--method does not apply"), std::string::npos) << Gif.Errors;
 }
 
 TEST_F(EncodeOptions, EncodeReadsStandardInputAndWritesStandardOutput) {
-  const TRun Piped = FScratch.Shell("cat " + Quote(FPictures[0]) + " | " + TScratch::ToolLine({"encode", "-", "-", "--loop", "2"}) +
+  const TRunResult Piped = FScratch.Shell("cat " + ShellQuote(FPictures[0]) + " | " + TScratch::ToolLine({"encode", "-", "-", "--loop", "2"}) +
                                     " | " + TScratch::ToolLine({"convert", "-", "-"}));
-  ASSERT_EQ(Piped.Status, 0) << Piped.Err;
-  const support::TPeerGif Gif = support::DecodeWithGifLib(TBytes(Piped.Out.begin(), Piped.Out.end()));
+  ASSERT_EQ(Piped.ExitStatus, 0) << Piped.Errors;
+  const support::TPeerGif Gif = support::DecodeWithGifLib(Piped.Output);
   ASSERT_TRUE(Gif.Ok) << Gif.Error;
   ASSERT_EQ(Gif.Frames.size(), 1u);
   EXPECT_EQ(Gif.Frames[0].Width, 12);

@@ -4,8 +4,8 @@
 
 #include "tests/support/Giflib.h"
 #include "tests/support/Require.h"
-#include "tests/tool/PeerCompose.h"
-#include "tests/tool/ToolRun.h"
+#include "tests/tools/plumavex-gif/PeerCompose.h"
+#include "tests/tools/plumavex-gif/ToolScratch.h"
 
 using namespace tool_test;
 
@@ -20,8 +20,8 @@ class PictureFormats : public testing::Test {
   // ImageMagick makes Picture from a corpus photograph with Options.
   std::string Make(const std::string& Picture, const std::string& Options) {
     const std::string Path = FScratch.Path(Picture);
-    const TRun Run = FScratch.Shell("convert " + Quote(Corpus + "/real/hat.gif") + " " + Options + Quote(Path));
-    EXPECT_EQ(Run.Status, 0) << Run.Err;
+    const TRunResult Run = FScratch.Shell("convert " + ShellQuote(Corpus + "/real/hat.gif") + " " + Options + ShellQuote(Path));
+    EXPECT_EQ(Run.ExitStatus, 0) << Run.Errors;
     return Path;
   }
 
@@ -31,16 +31,16 @@ class PictureFormats : public testing::Test {
     const std::string Out = FScratch.Path("picture.gif");
     std::vector<std::string> Args = {"encode", Out, Picture};
     Args.insert(Args.end(), Options.begin(), Options.end());
-    const TRun Encode = FScratch.Tool(Args);
-    ASSERT_EQ(Encode.Status, 0) << Picture << ": " << Encode.Err;
-    const TRun Source = FScratch.Shell("convert " + Quote(Picture) + " -depth 8 rgba:-");
+    const TRunResult Encode = FScratch.Tool(Args);
+    ASSERT_EQ(Encode.ExitStatus, 0) << Picture << ": " << Encode.Errors;
+    const TRunResult Source = FScratch.Shell("convert " + ShellQuote(Picture) + " -depth 8 rgba:-");
     const TCoalesced Gif = CoalesceWithMagick(FScratch, Out);
-    ASSERT_EQ(Source.Status, 0) << Source.Err;
+    ASSERT_EQ(Source.ExitStatus, 0) << Source.Errors;
     ASSERT_TRUE(Gif.Ok) << Gif.Error;
-    EXPECT_EQ(DifferentPixels(TBytes(Source.Out.begin(), Source.Out.end()), Gif.Rgba), 0) << Picture;
+    EXPECT_EQ(DifferentPixels(Source.Output, Gif.Rgba), 0) << Picture;
   }
 
-  TScratch FScratch{"picture-formats"};
+  TScratch FScratch;
 };
 
 // A 6 x 3 RLE4 picture written out by hand: an encoded run, an absolute
@@ -72,7 +72,7 @@ TEST_F(PictureFormats, RunLengthBmpsReadAsImageMagickReadsThem) {
   const std::string Rle4 = FScratch.Write("rle4.bmp", HandMadeRle4());
   ExpectSamePixels(Rle4);
   // And the indices giflib reads back are the hand-made ones.
-  ASSERT_EQ(FScratch.Tool({"encode", FScratch.Path("rle4.gif"), Rle4}).Status, 0);
+  ASSERT_EQ(FScratch.Tool({"encode", FScratch.Path("rle4.gif"), Rle4}).ExitStatus, 0);
   const support::TPeerGif Gif = support::DecodeWithGifLib(ReadBytes(FScratch.Path("rle4.gif")));
   ASSERT_TRUE(Gif.Ok) << Gif.Error;
   ASSERT_EQ(Gif.Frames.size(), 1u);
@@ -91,9 +91,9 @@ TEST_F(PictureFormats, PngPicturesKeepTheirPaletteAndTheirClearPixels) {
   // An RGBA picture of 200 colours with a clear corner: the colours stay
   // exact and the clear pixels clear.
   const std::string Rgba = FScratch.Path("rgba.png");
-  ASSERT_EQ(FScratch.Shell("convert " + Quote(Corpus + "/real/hat.gif") +
-                           " -colors 200 -alpha set -region 30x30+0+0 -alpha transparent +region -alpha background -type TrueColorAlpha PNG32:" + Quote(Rgba))
-                .Status,
+  ASSERT_EQ(FScratch.Shell("convert " + ShellQuote(Corpus + "/real/hat.gif") +
+                           " -colors 200 -alpha set -region 30x30+0+0 -alpha transparent +region -alpha background -type TrueColorAlpha PNG32:" + ShellQuote(Rgba))
+                .ExitStatus,
             0);
   ExpectSamePixels(Rgba, {"--method", "quality"});
 }
@@ -101,12 +101,12 @@ TEST_F(PictureFormats, PngPicturesKeepTheirPaletteAndTheirClearPixels) {
 TEST_F(PictureFormats, FramesWritePalettePngsThatReadBackTheirIndices) {
   const std::string In = Corpus + "/real/animated-red-blue.gif";
   const std::string Dir = FScratch.Path("png-frames");
-  ASSERT_EQ(FScratch.Tool({"frames", In, Dir, "--png"}).Status, 0);
+  ASSERT_EQ(FScratch.Tool({"frames", In, Dir, "--png"}).ExitStatus, 0);
   const support::TPeerGif Source = support::DecodeWithGifLib(ReadBytes(In));
   for (size_t K = 0; K < Source.Frames.size(); ++K) {
     const std::string Png = Dir + "/frame-00" + std::to_string(K) + ".png";
     const std::string Out = FScratch.Path("one.gif");
-    ASSERT_EQ(FScratch.Tool({"encode", Out, Png}).Status, 0) << Png;
+    ASSERT_EQ(FScratch.Tool({"encode", Out, Png}).ExitStatus, 0) << Png;
     const support::TPeerGif One = support::DecodeWithGifLib(ReadBytes(Out));
     ASSERT_EQ(One.Frames.size(), 1u);
     EXPECT_EQ(One.Frames[0].Indices, Source.Frames[K].Indices) << Png;

@@ -1,4 +1,8 @@
-#include "tests/user/X11Fixture.h"
+#include "tests/user/x11/X11Fixture.h"
+
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/DeviceContexts.h"
+#include "platform/gdi/Drawing.h"
 
 #include <X11/extensions/Xfixes.h>
 
