@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "animator/ComposeFrame.h"
 #include "animator/FrameComposer.h"
 #include "animator/GIFCtrl.h"
@@ -30,16 +32,21 @@ void TGIFAnimator::PaintImage() {
   TColor TransparentColor = NoColor;
   TBitmap* Composed = nullptr;
   if (!Empty && FImage->ScreenWidth() > 0 && FImage->ScreenHeight() > 0) {
+    // A screen drawn straight onto the control (below) may be a frame's own
+    // bitmap standing for it.
+    const bool Direct = !SeeThrough && HidesWholeBuffer(FImage->ScreenWidth(), FImage->ScreenHeight());
     try {
-      Composed = &FComposer->Compose(*FImage, FFrameIndex, FPictureVersion, TransparentColor);
+      Composed = Direct ? &FComposer->ComposeForDrawing(*FImage, FFrameIndex, FPictureVersion, TransparentColor)
+                        : &FComposer->Compose(*FImage, FFrameIndex, FPictureVersion, TransparentColor);
     } catch (...) {
       Failure = std::current_exception();
     }
   }
-  if (Composed != nullptr && !SeeThrough && HidesWholeBuffer(*Composed)) {
-    // An opaque frame drawn unscaled over all of the buffer leaves nothing of
+  if (Composed != nullptr && !SeeThrough && HidesWholeBuffer(Composed->Width(), Composed->Height())) {
+    // An opaque screen drawn unscaled over all of the buffer leaves nothing of
     // the buffer's colour, so drawing it straight onto the control gives the
-    // same pixels without filling and copying a buffer at every tick.
+    // same pixels without filling and copying a buffer at every tick; a frame
+    // that makes the whole screen is drawn from its own bitmap, converted once.
     const TRect R = DestinationRect(Composed->Width(), Composed->Height());
     try {
       Canvas().Draw(R.Left, R.Top, Composed);
@@ -77,9 +84,9 @@ void TGIFAnimator::PaintImage() {
   if (Failure) std::rethrow_exception(Failure);
 }
 
-bool TGIFAnimator::HidesWholeBuffer(const TBitmap& Composed) const {
-  const TRect R = DestinationRect(Composed.Width(), Composed.Height());
-  return R.Width() == Composed.Width() && R.Height() == Composed.Height() && R.Left <= 0 && R.Top <= 0 &&
+bool TGIFAnimator::HidesWholeBuffer(int ComposedWidth, int ComposedHeight) const {
+  const TRect R = DestinationRect(ComposedWidth, ComposedHeight);
+  return R.Width() == ComposedWidth && R.Height() == ComposedHeight && R.Left <= 0 && R.Top <= 0 &&
          R.Right >= ClientWidth() && R.Bottom >= ClientHeight();
 }
 
@@ -119,6 +126,29 @@ TRect TGIFAnimator::DestinationRect(int ComposedWidth, int ComposedHeight) const
     return Bounds((ClientWidth() - ComposedWidth) / 2, (ClientHeight() - ComposedHeight) / 2, ComposedWidth,
                   ComposedHeight);
   return Bounds(0, 0, ComposedWidth, ComposedHeight);
+}
+
+TRect TGIFAnimator::ChangedArea() {
+  const TRect Client = ClientRect();
+  const int Width = FImage->ScreenWidth(), Height = FImage->ScreenHeight();
+  if (FImage->Empty() || Width <= 0 || Height <= 0) return Client;
+  const TRect Changed = FComposer->ChangeTo(*FImage, FFrameIndex, FPictureVersion);
+  if (Changed.Width() <= 0 || Changed.Height() <= 0) return TRect{};
+  const TRect R = DestinationRect(Width, Height);
+  TRect Area;
+  if (R.Width() == Width && R.Height() == Height) {
+    Area = TRect{R.Left + Changed.Left, R.Top + Changed.Top, R.Left + Changed.Right, R.Top + Changed.Bottom};
+  } else {
+    // Scaled: each target pixel samples (or combines) source pixels within
+    // one of where the scale puts them; a pixel of margin covers that.
+    auto Scale = [](int V, int From, int To) { return static_cast<int>(int64_t{V} * To / From); };
+    Area = TRect{R.Left + Scale(Changed.Left, Width, R.Width()) - 2, R.Top + Scale(Changed.Top, Height, R.Height()) - 2,
+                 R.Left + Scale(Changed.Right, Width, R.Width()) + 2,
+                 R.Top + Scale(Changed.Bottom, Height, R.Height()) + 2};
+  }
+  return TRect{std::max(Area.Left, std::max(R.Left, Client.Left)), std::max(Area.Top, std::max(R.Top, Client.Top)),
+               std::min(Area.Right, std::min(R.Right, Client.Right)),
+               std::min(Area.Bottom, std::min(R.Bottom, Client.Bottom))};
 }
 
 // The mask says which pixels no frame has drawn, so an opaque pixel that

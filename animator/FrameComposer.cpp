@@ -14,9 +14,11 @@ void TFrameComposer::Reset() {
   FValid = false;
   FShown = -1;
   FPatchRect = TRect{};
+  FWholeFrame = nullptr;
 }
 
 std::unique_ptr<TBitmap> TFrameComposer::TakeScreen() {
+  if (FScreen) DrawWholeFrame();
   Reset();
   return std::move(FScreen);
 }
@@ -27,19 +29,84 @@ std::unique_ptr<TBitmap> TFrameComposer::TakeUncovered() {
 }
 
 TBitmap& TFrameComposer::Compose(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor) {
+  Advance(Image, Index, PictureVersion, TransparentColor);
   try {
-    // The palette comes from the image's current frame, which may fail to decode.
-    const TKey Key{&Image,           PictureVersion,      Image.FrameIndex(), Image.Palette(),
-                   Image.ScreenWidth(), Image.ScreenHeight(), Image.Count()};
-    const bool Kept = FValid && Key == FKey && Index >= 0 && Index < Image.Count();
+    DrawWholeFrame();
+  } catch (...) {
+    Reset();
+    throw;
+  }
+  return *FScreen;
+}
+
+TBitmap& TFrameComposer::ComposeForDrawing(TGIFImage& Image, int Index, uint32_t PictureVersion,
+                                           TColor& TransparentColor) {
+  Advance(Image, Index, PictureVersion, TransparentColor);
+  if (FWholeFrame == nullptr) return *FScreen;
+  try {
+    return *FWholeFrame->GetBitmap();
+  } catch (...) {
+    Reset();
+    throw;
+  }
+}
+
+TFrameComposer::TKey TFrameComposer::KeyOf(TGIFImage& Image, uint32_t PictureVersion) {
+  // The palette comes from the image's current frame, which may fail to decode.
+  return TKey{&Image,           PictureVersion,      Image.FrameIndex(), Image.Palette(),
+              Image.ScreenWidth(), Image.ScreenHeight(), Image.Count()};
+}
+
+bool TFrameComposer::Keeps(const TKey& Key, TGIFImage& Image, int Index) const {
+  return FValid && Key == FKey && Index >= 0 && Index < Image.Count();
+}
+
+namespace {
+
+TRect UnionOf(const TRect& A, const TRect& B) {
+  if (A.Width() <= 0 || A.Height() <= 0) return B;
+  if (B.Width() <= 0 || B.Height() <= 0) return A;
+  return TRect{std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+               std::max(A.Bottom, B.Bottom)};
+}
+
+}  // namespace
+
+TRect TFrameComposer::ChangeTo(TGIFImage& Image, int Index, uint32_t PictureVersion) {
+  const TRect Whole = Rect(0, 0, Image.ScreenWidth(), Image.ScreenHeight());
+  bool Kept = false;
+  try {
+    Kept = Keeps(KeyOf(Image, PictureVersion), Image, Index);
+  } catch (...) {
+    return Whole;  // Compose meets the failure itself
+  }
+  if (!Kept) return Whole;
+  if (Index == FShown) return TRect{};
+  if (Index != FShown + 1) return Whole;
+  TGIFFrame& Shown = *Image.Frames(FShown);
+  TRect Disposed;
+  if (FShown >= 1 && IsFullScreenClearing(Shown, Image)) {
+    Disposed = Whole;
+  } else if (Shown.DisposalMethod == dmRestoreBackground) {
+    Disposed = ClipToScreen(FrameRect(Shown));
+  } else if (LeavesNoTrace(Shown.DisposalMethod)) {
+    Disposed = FPatchRect;
+  }
+  return UnionOf(Disposed, ClipToScreen(FrameRect(*Image.Frames(Index))));
+}
+
+void TFrameComposer::Advance(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor) {
+  try {
+    const TKey Key = KeyOf(Image, PictureVersion);
+    const bool Kept = Keeps(Key, Image, Index);
     if (Kept && Index == FShown) {
       FLastStep = cpSame;
     } else if (Kept && Index == FShown + 1) {
       ComposeNext(Image);
       FLastStep = cpNext;
     } else {
-      ComposeFresh(Image, LastComposedFrame(Image, Index));
       FKey = Key;
+      ComposeFresh(Image, LastComposedFrame(Image, Index));
       FLastStep = cpFresh;
     }
   } catch (...) {
@@ -47,11 +114,11 @@ TBitmap& TFrameComposer::Compose(TGIFImage& Image, int Index, uint32_t PictureVe
     throw;
   }
   if (FBackground.Transparent != NoColor) TransparentColor = FBackground.Transparent;
-  return *FScreen;
 }
 
 void TFrameComposer::ComposeFresh(TGIFImage& Image, int Last) {
   FValid = false;
+  FWholeFrame = nullptr;
   const int Width = Image.ScreenWidth();
   const int Height = Image.ScreenHeight();
   CheckGIFPixelBound(static_cast<uint64_t>(Width), static_cast<uint64_t>(Height));
@@ -111,12 +178,35 @@ void TFrameComposer::DisposeShown(TGIFImage& Image) {
 
 void TFrameComposer::DrawShown(TGIFImage& Image, int Index) {
   TGIFFrame& Frame = *Image.Frames(Index);
+  if (!LeavesNoTrace(Frame.DisposalMethod) && CoversScreenOpaquely(Frame)) {
+    FWholeFrame = &Frame;
+    FPatchRect = TRect{};
+    return;
+  }
+  DrawWholeFrame();
   if (LeavesNoTrace(Frame.DisposalMethod)) {
     SavePatch(ClipToScreen(FrameRect(Frame)));
   } else {
     FPatchRect = TRect{};
   }
   DrawScreenFrame(*FScreen, Uncovered(), Frame);
+}
+
+// Its bitmap then holds every pixel of the screen, drawn as DrawScreenFrame
+// would: no mask, and a bitmap of colours rather than a monochrome one,
+// whose drawing would depend on the target's text and background colours.
+bool TFrameComposer::CoversScreenOpaquely(TGIFFrame& Frame) {
+  return Uncovered() == nullptr && Frame.Origin.X == 0 && Frame.Origin.Y == 0 &&
+         Frame.Width() == FScreen->Width() && Frame.Height() == FScreen->Height() && !Frame.HasTransparency() &&
+         !Frame.GetBitmap()->Monochrome();
+}
+
+void TFrameComposer::DrawWholeFrame() {
+  if (FWholeFrame == nullptr) return;
+  TGIFFrame& Frame = *FWholeFrame;
+  TScreenPalette Palette(FScreen->Canvas(), FKey.Palette);
+  DrawScreenFrame(*FScreen, nullptr, Frame);
+  FWholeFrame = nullptr;
 }
 
 TRect TFrameComposer::ClipToScreen(const TRect& R) const {
@@ -162,6 +252,11 @@ void TFrameComposer::RestorePatch() {
 
 // Background is what shows through: the mask opens up again there.
 void TFrameComposer::FillWithBackground(const TRect& R) {
+  if (R.Left <= 0 && R.Top <= 0 && R.Right >= FScreen->Width() && R.Bottom >= FScreen->Height()) {
+    FWholeFrame = nullptr;
+  } else {
+    DrawWholeFrame();
+  }
   TCanvas& Canvas = FScreen->Canvas();
   Canvas.Brush().SetColor(FBackground.Brush);
   Canvas.FillRect(R);

@@ -26,6 +26,17 @@ class TFrameComposer {
   // picture does. TransparentColor as ComposeFrame sets it. On a failure the
   // kept screen is dropped and the error passes on.
   TBitmap& Compose(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor);
+  // As Compose, but where an opaque frame covers the whole screen the
+  // frame's own bitmap comes back in place of the screen, which is then
+  // not drawn: drawn with the same raster operation, it gives the screen's
+  // pixels, and a full-screen animation is converted once per tick, straight
+  // into wherever it is shown. Valid until the next call or Reset.
+  TBitmap& ComposeForDrawing(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor);
+  // The part of the screen that composing frame Index would change from the
+  // screen of the last Compose: empty for the same frame, the shown frame's
+  // disposal and the next frame's place for the next one, all of it for
+  // anything else. Decodes nothing.
+  TRect ChangeTo(TGIFImage& Image, int Index, uint32_t PictureVersion);
   // Forgets the kept screen; the next Compose starts afresh.
   void Reset();
   // Hands the screen of the last Compose over to the caller; the composer
@@ -55,7 +66,13 @@ class TFrameComposer {
     bool operator==(const TKey&) const = default;
   };
 
+  TKey KeyOf(TGIFImage& Image, uint32_t PictureVersion);
+  bool Keeps(const TKey& Key, TGIFImage& Image, int Index) const;
+  void Advance(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor);
   void ComposeFresh(TGIFImage& Image, int Last);
+  bool CoversScreenOpaquely(TGIFFrame& Frame);
+  // Draws the frame the screen was left to into the screen itself.
+  void DrawWholeFrame();
   void ComposeNext(TGIFImage& Image);
   void DisposeShown(TGIFImage& Image);
   void DrawShown(TGIFImage& Image, int Index);
@@ -69,6 +86,9 @@ class TFrameComposer {
   std::unique_ptr<TBitmap> FPatch;  // the screen under the shown frame before it was drawn
   std::unique_ptr<TBitmap> FUncoveredPatch;  // the mask there, likewise
   TRect FPatchRect;                 // where FPatch belongs; empty when none is kept
+  // The shown frame, opaque and covering the screen, not yet drawn into
+  // FScreen (whose pixels are stale meanwhile); null when FScreen is true.
+  TGIFFrame* FWholeFrame = nullptr;
   TKey FKey;
   bool FValid = false;
   int FShown = -1;

@@ -141,7 +141,7 @@ void TGIFAnimator::TimerTick() {
   {
     TUndoOnFailure keepTiming(timeShownFrame);
     DoFrameChanged();
-    Repaint();
+    RepaintRect(ChangedArea());
   }
   timeShownFrame();
   if (!FLoop && FFrameIndex == 0) SetAnimate(false);

@@ -84,9 +84,13 @@ class TGIFAnimator : public TImageControl {
   void TimerTick();
   void ChangeDrawing();
   TRect DestinationRect(int ComposedWidth, int ComposedHeight) const;
-  // The composed frame, drawn unscaled where the paint puts it, covers the
-  // whole client area.
-  bool HidesWholeBuffer(const TBitmap& Composed) const;
+  // What showing the frame index now holds changes of the control, in
+  // client coordinates: the composer's changed part of the screen where it
+  // is drawn, or the whole client area.
+  TRect ChangedArea();
+  // A composed screen of that size, drawn unscaled where the paint puts it,
+  // covers the whole client area.
+  bool HidesWholeBuffer(int ComposedWidth, int ComposedHeight) const;
   TBitmap& PaintBuffer();
   // Through the composer's mask of uncovered pixels when the screen is
   // see-through and Transparent is on; opaque otherwise.

@@ -1,6 +1,7 @@
 #include "gif/LzwStreams.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,14 +41,22 @@ template <typename TFailure>
   RaiseReported(EReadError(PlatformText::SReadError), Progress);
 }
 
+// The bytes of a stream held in memory, read in place.
+std::optional<std::span<const uint8_t>> MemoryOf(TStream& Source) {
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&Source)) return std::span<const uint8_t>(memory->Bytes());
+  if (auto* view = dynamic_cast<TReadOnlyMemoryStream*>(&Source)) return view->Bytes();
+  return std::nullopt;
+}
+
 // The bytes from Source's position to its end: a memory stream's own, any
 // other stream's read into a copy (and Source put back where it was).
 class TRestOfStream {
  public:
   explicit TRestOfStream(TStream& Source) : FStart(Source.Position()) {
     const int64_t count = std::max<int64_t>(Source.Size() - FStart, 0);
-    if (auto* memory = dynamic_cast<TMemoryStream*>(&Source)) {
-      FBytes = {memory->Memory() + (count > 0 ? FStart : 0), static_cast<size_t>(count)};
+    if (const auto memory = MemoryOf(Source)) {
+      FBytes = count > 0 ? memory->subspan(static_cast<size_t>(FStart), static_cast<size_t>(count))
+                         : std::span<const uint8_t>();
     } else {
       FCopy.resize(static_cast<size_t>(count));
       Source.ReadBuffer(FCopy.data(), count);

@@ -351,3 +351,14 @@ int ReduceByQuality(int32_t Width, int32_t Height, uint8_t* Buffer, RGBQUAD* Col
   if (Palette.empty()) Palette = ChoosePaletteOf(Width, Height, Buffer, SourceRow, Colors);
   return MapToPalette(Width, Height, Buffer, SourceRow, TargetRow, Palette, ColorTable, Dither);
 }
+
+void MapToColorTable(int32_t Width, int32_t Height, uint8_t* Buffer, const RGBQUAD* ColorTable, int Colors, bool Dither) {
+  const size_t SourceRow = DIBRowBytes(static_cast<uint32_t>(Width) * 24);
+  const size_t TargetRow = DIBRowBytes(static_cast<uint32_t>(Width) * 8);
+  std::vector<TColorF> Palette;
+  for (int K = 0; K < std::clamp(Colors, 1, 256); ++K)
+    Palette.push_back({static_cast<double>(ColorTable[K].rgbRed), static_cast<double>(ColorTable[K].rgbGreen),
+                       static_cast<double>(ColorTable[K].rgbBlue)});
+  RGBQUAD Table[256];
+  MapToPalette(Width, Height, Buffer, SourceRow, TargetRow, Palette, Table, Dither);
+}

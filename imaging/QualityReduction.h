@@ -13,3 +13,8 @@
 // (rows of DIBRowBytes(Width * 8) bytes, same order). Fills ColorTable with
 // at most Colors entries (the rest zero) and returns how many it made.
 int ReduceByQuality(int32_t Width, int32_t Height, uint8_t* Buffer, RGBQUAD* ColorTable, int Colors, bool Dither);
+
+// The same rows mapped onto a table chosen elsewhere (another method's):
+// each pixel its nearest of the Colors entries, or with Dither its error
+// spread by Floyd and Steinberg's weights. Writes the indices as above.
+void MapToColorTable(int32_t Width, int32_t Height, uint8_t* Buffer, const RGBQUAD* ColorTable, int Colors, bool Dither);

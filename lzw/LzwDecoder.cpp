@@ -77,21 +77,37 @@ constexpr uint32_t LengthOf(TKnownString Known) { return static_cast<uint32_t>(K
 // after a known old string that was written at Position.
 constexpr TKnownString Extended(TKnownString Old, uint64_t Position) { return ((Old & 0xFFFFFF) + 1) | Position << 24; }
 
-// The first 8 pixels of every known string are kept beside its entry and
-// stored from there: a copy from the output just written would wait for
-// those stores to land. Only the rest of a longer string is copied from the
-// output.
-constexpr uint32_t HeldPixels = 8;
+// The first 16 pixels of every known string are kept beside its entry and
+// stored from there, whatever the string's length: a copy from the output
+// just written would wait for those stores to land. Only the rest of a longer
+// string (a few in a hundred on a dithered picture) is copied from the output.
+constexpr uint32_t HeldPixels = 16;
+struct THeld {
+  uint64_t Low;    // pixels 0 to 7, the first in the lowest byte
+  uint64_t High;   // pixels 8 to 15
+};
 // The first pixels of Old (a string of Length pixels) with Pixel after them.
-constexpr uint64_t Appended(uint64_t Old, uint32_t Length, uint32_t Pixel) {
-  return Length < HeldPixels ? Old | static_cast<uint64_t>(Pixel & 0xFF) << (8 * Length) : Old;
+inline THeld Appended(THeld Old, uint32_t Length, uint32_t Pixel) {
+  const uint64_t shifted = static_cast<uint64_t>(Pixel & 0xFF) << (8 * (Length & 7));
+  if (Length < 8) Old.Low |= shifted;
+  if (Length - 8 < 8) Old.High |= shifted;
+  return Old;
+}
+// Stores the held pixels of a string at Out (16 bytes, whatever its length).
+inline void StoreHeld(uint8_t* Out, THeld Held) {
+  std::memcpy(Out, &Held.Low, sizeof Held.Low);
+  std::memcpy(Out + 8, &Held.High, sizeof Held.High);
 }
 
 struct TTables {
-  std::array<TKnownString, TableSize> Known;
-  std::array<uint64_t, TableSize> Held;   // the first 8 pixels of known strings
-  std::array<uint16_t, TableSize> Prefix;
-  std::array<uint8_t, TableSize> Suffix;
+  // all of an entry in one half cache line, so that a code touches one line
+  struct alignas(32) TEntry {
+    TKnownString Known;
+    THeld Held;        // of a known string
+    uint16_t Prefix;   // the string is Prefix's string and Suffix
+    uint8_t Suffix;
+  };
+  std::array<TEntry, TableSize> Entries;
   std::array<uint8_t, StackLimit> Stack;
 };
 
@@ -171,18 +187,19 @@ class TDecoder {
         FScratchLease(),
         FScratch(*FScratchLease) {
     TTables& t = FScratch.Tables;
-    // entries left from before a clear are read by the walk: they start as zero
-    t.Prefix.fill(0);
-    t.Suffix.fill(0);
+    // entries left from before a clear are read by the walk: they start as
+    // zero, those past the high-water mark (WalkThroughStack) by being read so
+    t.Entries[FClear].Prefix = t.Entries[FClear + 1].Prefix = 0;
+    t.Entries[FClear].Suffix = t.Entries[FClear + 1].Suffix = 0;
     FScratch.Output.Prepare(OutputStart + StringRoom);
     uint8_t* out = FScratch.Output.Data();
     for (uint32_t c = 0; c < FClear; ++c) {
       out[c] = static_cast<uint8_t>(c & FPixelMask);
-      t.Known[c] = KnownAt(c, c & FPixelMask, 1);
-      t.Held[c] = c & FPixelMask & 0xFF;
+      t.Entries[c].Known = KnownAt(c, c & FPixelMask, 1);
+      t.Entries[c].Held = {c & FPixelMask & 0xFF, 0};
     }
     std::memset(out + FClear, 0, OutputStart - FClear);
-    t.Known[FClear] = t.Known[FClear + 1] = 0;
+    t.Entries[FClear].Known = t.Entries[FClear + 1].Known = 0;
   }
   ~TDecoder() { FScratch.Output.Trim(); }
 
@@ -224,7 +241,7 @@ class TDecoder {
     uint32_t nextFree = firstFree, oldCode = 0;
     // the old code's entry as the next code finds it (0: walk)
     TKnownString oldKnown = 0;
-    uint64_t oldHeld = 0;
+    THeld oldHeld{};
     // the last string stands at previous, so its first pixel is out[previous]
     uint64_t written = OutputStart, previous = OutputStart, rowStart = OutputStart;
     uint64_t rowEnd = rowStart + rowLength;
@@ -256,7 +273,7 @@ class TDecoder {
       rowStart = rowStart - from + OutputStart;
       rowEnd = rowStart + rowLength;
       written = written - from + OutputStart;
-      for (uint32_t code = firstFree; code < TableSize; ++code) t.Known[code] = 0;
+      for (uint32_t code = firstFree; code < TableSize; ++code) t.Entries[code].Known = 0;
       oldKnown = 0;
     };
     // Completed rows go to the DIB, and the buffer gets room for the next
@@ -277,15 +294,16 @@ class TDecoder {
     // The entry a code defines: the old string and the first pixel of this one.
     auto addEntry = [&](uint32_t FirstPixel) {
       if (nextFree >= TableSize) return;   // the table is full until a clear
-      t.Prefix[nextFree] = static_cast<uint16_t>(oldCode);
-      t.Suffix[nextFree] = static_cast<uint8_t>(FirstPixel);
+      t.Entries[nextFree].Prefix = static_cast<uint16_t>(oldCode);
+      t.Entries[nextFree].Suffix = static_cast<uint8_t>(FirstPixel);
       if (oldKnown != 0) {
-        t.Known[nextFree] = Extended(oldKnown, previous);
-        t.Held[nextFree] = Appended(oldHeld, LengthOf(oldKnown), FirstPixel);
+        t.Entries[nextFree].Known = Extended(oldKnown, previous);
+        t.Entries[nextFree].Held = Appended(oldHeld, LengthOf(oldKnown), FirstPixel);
       } else {
-        t.Known[nextFree] = 0;
+        t.Entries[nextFree].Known = 0;
       }
-      if (++nextFree > mask && width < MaxCodeWidth) [[unlikely]] {
+      FHighWater = std::max(FHighWater, ++nextFree);
+      if (nextFree > mask && width < MaxCodeWidth) [[unlikely]] {
         ++width;
         mask = mask * 2 + 1;
       }
@@ -296,8 +314,8 @@ class TDecoder {
       oldCode = Code;
       out[written] = static_cast<uint8_t>(Code & pixelMask);
       previous = written++;
-      oldKnown = Code < nextFree ? t.Known[Code] : 0;
-      oldHeld = oldKnown != 0 ? t.Held[Code] : 0;
+      oldKnown = Code < nextFree ? t.Entries[Code].Known : 0;
+      oldHeld = oldKnown != 0 ? t.Entries[Code].Held : THeld{};
     };
     // A code whose string is not a known one in the output: the old string
     // repeated with its own first pixel, or the walk.
@@ -312,8 +330,8 @@ class TDecoder {
       }
       addEntry(firstPixel);
       oldCode = Code;
-      oldKnown = Code < nextFree ? t.Known[Code] : 0;
-      oldHeld = oldKnown != 0 ? t.Held[Code] : 0;
+      oldKnown = Code < nextFree ? t.Entries[Code].Known : 0;
+      oldHeld = oldKnown != 0 ? t.Entries[Code].Held : THeld{};
       previous = written;
       written += length;
     };
@@ -356,17 +374,70 @@ class TDecoder {
       startString(Code);
       return true;
     };
+    // Ordinary codes in a row, the bulk of a picture: each a known string,
+    // in the room before the next checkpoint, with bits enough for the code
+    // and no change of width ahead. The state lives in registers meanwhile.
+    // True when it has read a code it leaves to the caller.
+    auto burst = [&](uint32_t& Code) {
+      if (totalBits < width) return false;
+      const uint64_t lastBit = totalBits - width, stop = checkpoint;
+      const uint32_t codeWidth = width, codeMask = mask, entryLimit = mask;
+      TTables::TEntry* const entries = t.Entries.data();
+      uint8_t* const o = out;
+      uint64_t at = bitPosition, w = written, prev = previous;
+      THeld ownHeld = oldHeld;
+      uint32_t free = nextFree, own = oldCode;
+      TKnownString ownKnown = oldKnown;
+      bool pending = false;
+      while (w < stop && at <= lastBit && free < entryLimit) {
+        uint64_t bits;
+        std::memcpy(&bits, codes + (at >> 3), sizeof bits);
+        const uint32_t code = static_cast<uint32_t>(bits >> (at & 7)) & codeMask;
+        at += codeWidth;
+        const TKnownString known = code < free ? entries[code].Known : 0;
+        if (known == 0) [[unlikely]] {
+          Code = code;
+          pending = true;
+          break;
+        }
+        const uint32_t length = LengthOf(known);
+        const THeld held = entries[code].Held;
+        StoreHeld(o + w, held);
+        if (length > HeldPixels) [[unlikely]]
+          CopyString(o + w + HeldPixels, o + PositionOf(known) + HeldPixels, length - HeldPixels);
+        const uint32_t firstPixel = FirstPixelOf(known);
+        entries[free].Prefix = static_cast<uint16_t>(own);
+        entries[free].Suffix = static_cast<uint8_t>(firstPixel);
+        entries[free].Known = ownKnown != 0 ? Extended(ownKnown, prev) : 0;
+        entries[free].Held = Appended(ownHeld, LengthOf(ownKnown), firstPixel);
+        ++free;
+        own = code;
+        ownKnown = known;
+        ownHeld = held;
+        prev = w;
+        w += length;
+      }
+      bitPosition = at;
+      written = w;
+      previous = prev;
+      nextFree = free;
+      FHighWater = std::max(FHighWater, free);
+      oldCode = own;
+      oldKnown = ownKnown;
+      oldHeld = ownHeld;
+      return pending;
+    };
     auto loop = [&] {
       uint32_t code;
       const bool complete = service();
       if (!readCode(code) || complete || !startAfterClears(code) || !next(code)) return;
       for (;;) {
         // the clear and end codes, like strings that must be walked, have no known entry
-        const TKnownString known = code < nextFree ? t.Known[code] : 0;
+        const TKnownString known = code < nextFree ? t.Entries[code].Known : 0;
         if (known != 0) [[likely]] {
           const uint32_t length = LengthOf(known);
-          const uint64_t held = t.Held[code];
-          std::memcpy(out + written, &held, sizeof held);
+          const THeld held = t.Entries[code].Held;
+          StoreHeld(out + written, held);
           if (length > HeldPixels)
             CopyString(out + written + HeldPixels, out + PositionOf(known) + HeldPixels, length - HeldPixels);
           addEntry(FirstPixelOf(known));
@@ -381,6 +452,9 @@ class TDecoder {
           if (!startAfterClears(code)) return;
         } else {
           unusualString(code);
+        }
+        if constexpr (!WithProgress) {
+          if (burst(code)) continue;
         }
         if (!next(code)) return;
       }
@@ -414,8 +488,10 @@ class TDecoder {
     };
     if (RepeatsFirst) push(FirstPixel);
     while (Code >= FClear) {
-      push(t.Suffix[Code]);
-      Code = t.Prefix[Code];
+      // an entry past the high-water mark was not written in this decode
+      const bool written = Code < FHighWater;
+      push(written ? t.Entries[Code].Suffix : 0);
+      Code = written ? t.Entries[Code].Prefix : 0;
     }
     FirstPixel = Code & FPixelMask;
     push(FirstPixel);
@@ -435,6 +511,8 @@ class TDecoder {
   uint64_t FBitPosition = 0;
   uint64_t FWritten = OutputStart;
   uint64_t FRowStart = OutputStart;
+  // every entry below it has been written in this decode
+  uint32_t FHighWater = FClear + 2;
 };
 
 void ReportEnd(const TCodecProgress& Progress, uint8_t PercentDone, const std::string& Msg) {

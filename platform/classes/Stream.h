@@ -71,6 +71,7 @@ class TReadOnlyMemoryStream : public TStream {
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
   void SetSize(int64_t NewSize) override;
   int64_t Size() override { return static_cast<int64_t>(FBytes.size()); }
+  std::span<const uint8_t> Bytes() const { return FBytes; }
 
  private:
   std::span<const uint8_t> FBytes;

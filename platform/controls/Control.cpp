@@ -169,6 +169,13 @@ void TControl::Repaint() {
   form->RepaintControl(this);
 }
 
+void TControl::RepaintRect(const TRect& Rect) {
+  if (!Showing()) return;
+  TForm* form = GetParentForm(this);
+  if (form == nullptr || !form->HandleAllocated()) return;
+  form->RepaintControl(this, &Rect);
+}
+
 void TControl::BringToFront() {
   if (FParent != nullptr) FParent->MoveControl(this, true);
 }

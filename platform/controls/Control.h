@@ -101,6 +101,9 @@ class TControl : public TComponent, public TPublished {
   virtual void Invalidate();
   // Paints the control now.
   virtual void Repaint();
+  // Paints the part Rect (client coordinates) of the control now; only that
+  // part reaches the screen.
+  void RepaintRect(const TRect& Rect);
   // Paints whatever is pending in the control's window now.
   void Update();
   void Refresh() { Repaint(); }

@@ -356,17 +356,29 @@ void TForm::PaintWindow(HDC DC) {
   TWinControl::PaintWindow(DC);
 }
 
-void TForm::RepaintControl(TControl* Control) {
+void TForm::RepaintControl(TControl* Control, const TRect* Area) {
   TWinControl* parent = Control->Parent();
   const bool opaqueGraphic = dynamic_cast<TWinControl*>(Control) == nullptr && parent != nullptr &&
                              (Control->ControlStyle() & csOpaque);
+  const TRect client = Control->ClientRect();
+  const TRect area = Area == nullptr ? client
+                                     : TRect{std::max(Area->Left, client.Left), std::max(Area->Top, client.Top),
+                                             std::min(Area->Right, client.Right), std::min(Area->Bottom, client.Bottom)};
+  if (area.Right <= area.Left || area.Bottom <= area.Top) return;
+  const TPoint offset = Control->FormOffset();
+  const RECT within{area.Left + offset.X, area.Top + offset.Y, area.Right + offset.X, area.Bottom + offset.Y};
+  HWND handle = Handle();
   if (!opaqueGraphic) {
-    Control->Invalidate();
-    UpdateWindow(Handle());
+    if (Area == nullptr) {
+      Control->Invalidate();
+    } else {
+      ::InvalidateRect(handle, &within, true);
+    }
+    UpdateWindow(handle);
     return;
   }
-  HWND handle = Handle();
-  HDC dc = GetDC(handle);
+  // Only that part of the form, so only that is sent to the screen.
+  HDC dc = GetDCWithin(handle, within);
   if (dc == nullptr) return;
   struct TRelease {
     HWND Handle;

@@ -144,9 +144,10 @@ class TForm : public TWinControl {
   // A control is hidden, disabled or leaves the form: forget it as focus,
   // capture or pointer target.
   void ControlHidden(TControl* Control);
-  // Paints Control now: opaque graphic controls straight onto the surface,
-  // everything else through an immediate paint of its area.
-  void RepaintControl(TControl* Control);
+  // Paints Control now (only Area of it, in its client coordinates, when
+  // given): opaque graphic controls straight onto the surface, everything
+  // else through an immediate paint of that area.
+  void RepaintControl(TControl* Control, const TRect* Area = nullptr);
 
   HWND FHandle = nullptr;
   uint64_t FHostWindow = 0;

@@ -94,7 +94,14 @@ int SelectClipRect(HDC DC, const RECT* Rect) {
 int GetClipBox(HDC DC, RECT* Rect) {
   TDeviceContext* Context = FindDC(DC);
   if (Context == nullptr || Rect == nullptr) return ERROR;
-  const std::vector<RECT> Pieces = Context->FState.Clip.ClippedTo(Context->DeviceRect());
+  RECT Drawable = Context->DeviceRect();
+  if (Context->FKind == dkSurface) {
+    const POINT Origin = Context->DeviceOrigin();
+    const RECT& Limit = Context->FSurfaceLimit;
+    Drawable = IntersectRects(Drawable, MakeRect(Limit.left - Origin.x, Limit.top - Origin.y, Limit.right - Origin.x,
+                                                 Limit.bottom - Origin.y));
+  }
+  const std::vector<RECT> Pieces = Context->FState.Clip.ClippedTo(Drawable);
   RECT Box{};
   for (const RECT& Piece : Pieces) {
     if (IsEmptyRect(Box)) {

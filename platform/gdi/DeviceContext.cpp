@@ -28,6 +28,7 @@ HDC MakeDC(TDCKind Kind, std::shared_ptr<TBitmapObject> Surface, const RECT& Bou
   if (Kind == dkMemory) DC->FState.Bitmap = DefaultBitmap();
   DC->FSurface = std::move(Surface);
   DC->FSurfaceBounds = Bounds;
+  DC->FSurfaceLimit = Bounds;
   return RegisterDC(std::move(DC));
 }
 
@@ -81,7 +82,7 @@ std::vector<RECT> TDeviceContext::TargetClip() const {
   const TBitmapObject* Bitmap = Target();
   if (Bitmap == nullptr) return {};
   RECT Universe = Bitmap->Bounds();
-  if (FKind == dkSurface) Universe = IntersectRects(Universe, FSurfaceBounds);
+  if (FKind == dkSurface) Universe = IntersectRects(Universe, FSurfaceLimit);
   TClipRegion Clip = FState.Clip;
   const POINT Origin = DeviceOrigin();
   Clip.Offset(Origin.x, Origin.y);
@@ -97,14 +98,22 @@ HDC CreateCompatibleDC(HDC Reference) {
   return MakeDC(dkMemory, nullptr, RECT{});
 }
 
-HDC CreateSurfaceDC(HBITMAP Surface, const RECT* Bounds) {
+namespace {
+
+RECT ClampedRect(const RECT& R) {
+  return NormalizedRect(MakeRect(ClampCoordinate(R.left), ClampCoordinate(R.top), ClampCoordinate(R.right),
+                                 ClampCoordinate(R.bottom)));
+}
+
+}  // namespace
+
+HDC CreateSurfaceDC(HBITMAP Surface, const RECT* Bounds, const RECT* Limit) {
   auto Bitmap = FindObjectOf<TBitmapObject>(Surface);
   if (!Bitmap || Bitmap->FBitsPixel != 32) return nullptr;
-  RECT Area = Bitmap->Bounds();
-  if (Bounds != nullptr)
-    Area = NormalizedRect(MakeRect(ClampCoordinate(Bounds->left), ClampCoordinate(Bounds->top),
-                                   ClampCoordinate(Bounds->right), ClampCoordinate(Bounds->bottom)));
-  return MakeDC(dkSurface, std::move(Bitmap), Area);
+  const RECT Area = Bounds != nullptr ? ClampedRect(*Bounds) : Bitmap->Bounds();
+  HDC DC = MakeDC(dkSurface, std::move(Bitmap), Area);
+  if (Limit != nullptr) FindDC(DC)->FSurfaceLimit = IntersectRects(Area, ClampedRect(*Limit));
+  return DC;
 }
 
 HDC CreateDisplayDC() { return MakeDC(dkDisplay, nullptr, RECT{}); }

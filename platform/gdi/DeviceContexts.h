@@ -45,8 +45,10 @@ HDC CreateCompatibleDC(HDC Reference);
 // A display context drawing into Surface, a 32-bit bitmap the window system
 // owns (a window's surface). With Bounds, drawing is confined to that part
 // of the surface and logical (0, 0) is its top-left corner. The surface's
-// bitmap cannot be exchanged with SelectObject.
-HDC CreateSurfaceDC(HBITMAP Surface, const RECT* Bounds = nullptr);
+// bitmap cannot be exchanged with SelectObject. With Limit (surface pixels)
+// as well, nothing is drawn outside it either, whatever clipping the
+// context is later given: the window system then shows only that part.
+HDC CreateSurfaceDC(HBITMAP Surface, const RECT* Bounds = nullptr, const RECT* Limit = nullptr);
 // A display context that draws nowhere: for queries, compatible objects and
 // GetDIBits when there is no window at hand.
 HDC CreateDisplayDC();

@@ -98,6 +98,7 @@ class TDeviceContext final : public TGdiDC {
   TDCKind FKind = dkMemory;
   std::shared_ptr<TBitmapObject> FSurface;  // surface contexts
   RECT FSurfaceBounds;                      // in the surface's pixels
+  RECT FSurfaceLimit;                       // likewise; within FSurfaceBounds
   TDCState FState;
   std::vector<TDCState> FSaved;
 

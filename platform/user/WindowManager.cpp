@@ -19,7 +19,7 @@ TWindowManager::TWindowManager(std::unique_ptr<TWindowSystemDriver> Driver)
 }
 
 TWindowManager::~TWindowManager() {
-  for (auto& [DC, Wnd] : FWindowDCs) DeleteDC(DC);
+  for (auto& [DC, Owner] : FWindowDCs) DeleteDC(DC);
   for (auto& [DC, Wnd] : FPaintDCs) DeleteDC(DC);
   for (HWND TopLevel : FTopLevels) FDriver->DestroyNativeWindow(TopLevel);
   if (FCursorCount < 0) FDriver->SetCursorHidden(false);
@@ -130,7 +130,7 @@ void TWindowManager::DestroyTree(HWND Wnd) {
   FTimers.KillAllOf(Wnd);
   std::erase_if(FQueue, [&](const TMsg& M) { return M.hwnd == Wnd; });
   for (auto It = FWindowDCs.begin(); It != FWindowDCs.end();) {
-    if (It->second == Wnd) {
+    if (It->second.Wnd == Wnd) {
       DeleteDC(It->first);
       It = FWindowDCs.erase(It);
     } else {

@@ -45,6 +45,7 @@ class TWindowManager final : public TWindowSystemEvents {
   HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint);
   bool EndPaint(HWND Wnd, const PAINTSTRUCT* Paint);
   HDC GetDC(HWND Wnd);
+  HDC GetDCWithin(HWND Wnd, const RECT& Area);
   int ReleaseDC(HWND Wnd, HDC DC);
   HBITMAP Surface(HWND Wnd) const;
   void FlushPresents();
@@ -137,7 +138,11 @@ class TWindowManager final : public TWindowSystemEvents {
   POINT FLastPointer{};  // screen position of the last pointer input
   uint8_t FKeys[256] = {};
 
-  std::map<HDC, HWND> FWindowDCs;
+  struct TWindowDC {
+    HWND Wnd = nullptr;
+    RECT Area{};  // client coordinates: all the DC can draw, and what its release shows
+  };
+  std::map<HDC, TWindowDC> FWindowDCs;
   std::map<HDC, HWND> FPaintDCs;
 
   struct TLastClick {

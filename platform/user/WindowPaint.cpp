@@ -109,26 +109,35 @@ bool TWindowManager::EndPaint(HWND Wnd, const PAINTSTRUCT* Paint) {
 }
 
 HDC TWindowManager::GetDC(HWND Wnd) {
+  const TWindow* Window = Find(Wnd);
+  if (Window == nullptr) return nullptr;
+  return GetDCWithin(Wnd, RECT{0, 0, Window->Width(), Window->Height()});
+}
+
+HDC TWindowManager::GetDCWithin(HWND Wnd, const RECT& Area) {
   TWindow* Window = Find(Wnd);
   TWindow* TopLevel = Find(TopLevelOf(Wnd));
   if (Window == nullptr || TopLevel == nullptr) return nullptr;
   const RECT InTopLevel = RectInTopLevel(*Window);
-  HDC DC = CreateSurfaceDC(TopLevel->Surface.get(), Window->IsChild() ? &InTopLevel : nullptr);
+  const RECT Client{0, 0, Window->Width(), Window->Height()};
+  const RECT Within = IntersectRects(Area, Client);
+  const RECT Limit = OffsetRectBy(Within, InTopLevel.left, InTopLevel.top);
+  HDC DC = CreateSurfaceDC(TopLevel->Surface.get(), Window->IsChild() ? &InTopLevel : nullptr, &Limit);
   if (DC == nullptr) return nullptr;
   const RECT Visible = OffsetRectBy(VisibleRectInTopLevel(*Window), -InTopLevel.left, -InTopLevel.top);
   IntersectClipRect(DC, Visible.left, Visible.top, Visible.right, Visible.bottom);
-  FWindowDCs[DC] = Wnd;
+  FWindowDCs[DC] = TWindowDC{Wnd, Within};
   return DC;
 }
 
-int TWindowManager::ReleaseDC(HWND Wnd, HDC DC) {
+int TWindowManager::ReleaseDC(HWND, HDC DC) {
   auto It = FWindowDCs.find(DC);
   if (It == FWindowDCs.end()) return 0;
-  const HWND Owner = It->second;
+  const TWindowDC Owner = It->second;
   FWindowDCs.erase(It);
   DeleteDC(DC);
-  if (TWindow* Window = Find(Wnd != nullptr ? Wnd : Owner))
-    AddPendingPresent(*Window, RECT{0, 0, Window->Width(), Window->Height()});
+  // Nothing outside its area can have been drawn through it.
+  if (TWindow* Window = Find(Owner.Wnd)) AddPendingPresent(*Window, Owner.Area);
   return 1;
 }
 

@@ -176,6 +176,7 @@ bool UpdateWindow(HWND Wnd) { return WindowManager().UpdateNow(Wnd); }
 HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint) { return WindowManager().BeginPaint(Wnd, Paint); }
 bool EndPaint(HWND Wnd, const PAINTSTRUCT* Paint) { return WindowManager().EndPaint(Wnd, Paint); }
 HDC GetDC(HWND Wnd) { return WindowManager().GetDC(Wnd); }
+HDC GetDCWithin(HWND Wnd, const RECT& Area) { return WindowManager().GetDCWithin(Wnd, Area); }
 int ReleaseDC(HWND Wnd, HDC DC) { return WindowManager().ReleaseDC(Wnd, DC); }
 HBITMAP GetWindowSurface(HWND Wnd) { return WindowManager().Surface(Wnd); }
 

@@ -282,6 +282,10 @@ bool UpdateWindow(HWND Wnd);
 HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint);
 bool EndPaint(HWND Wnd, const PAINTSTRUCT* Paint);
 HDC GetDC(HWND Wnd);
+// A DC that draws only within Area (client coordinates) whatever its clip
+// becomes; its release shows only that part. A tick that changes a little
+// of a large window sends the server that little.
+HDC GetDCWithin(HWND Wnd, const RECT& Area);
 int ReleaseDC(HWND Wnd, HDC DC);
 // The 32-bit surface a window paints into (its top-level's); owned by it.
 HBITMAP GetWindowSurface(HWND Wnd);

@@ -158,6 +158,83 @@ TEST_F(AnimatorPaint, EachTickPaintsTheComposedFrame) {
   EXPECT_EQ(At(15, 15), Rgb(255, 0, 0));
 }
 
+struct TPresentCase {
+  const char* Name;
+  std::vector<TTestFrame> Frames;  // of a 20 x 20 picture, 10 hundredths each
+  bool Stretch;                    // into a 40 x 40 control; else unscaled at the top-left of it
+  // The form's part presented by each tick, frame 1 on, then the loop back
+  // to frame 0 (the picture's whole place); as left, top, right, bottom.
+  std::vector<std::vector<int>> Presented;
+};
+
+void PrintTo(const TPresentCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+// The animator lies at 30, 20 on the form.
+std::vector<TPresentCase> PresentCases() {
+  return {
+      {"APartialFrameOverTheLastPresentsItsPlace",
+       {SolidFrame(0, 0, 20, 20, Red, 1), SolidFrame(10, 10, 5, 5, Blue, 1)},
+       false,
+       {{40, 30, 45, 35}, {30, 20, 50, 40}}},
+      {"ADisposedFramesPlaceIsPresentedWithTheNext",
+       {SolidFrame(0, 0, 20, 20, Red, 1), SolidFrame(2, 2, 4, 4, Blue, 2), SolidFrame(12, 12, 3, 3, Green, 1),
+        SolidFrame(0, 0, 2, 2, Yellow, 3), SolidFrame(18, 0, 2, 2, Blue, 1)},
+       false,
+       {{32, 22, 36, 26}, {32, 22, 45, 35}, {30, 20, 32, 22}, {30, 20, 50, 22}, {30, 20, 50, 40}}},
+      {"AFrameOutsideTheScreenPresentsNothing",
+       {SolidFrame(0, 0, 20, 20, Red, 1), SolidFrame(25, 25, 4, 4, Blue, 1), SolidFrame(5, 5, 2, 2, Green, 1)},
+       false,
+       {{}, {35, 25, 37, 27}, {30, 20, 50, 40}}},
+      {"AStretchedFramePresentsWhereTheScaleTakesIt",
+       {SolidFrame(0, 0, 20, 20, Red, 1), SolidFrame(10, 10, 5, 5, Blue, 1)},
+       true,
+       {{48, 38, 62, 52}, {30, 20, 70, 60}}},
+  };
+}
+
+class AnimatorPresent : public AnimatorPaint, public ::testing::WithParamInterface<TPresentCase> {};
+
+// A tick sends the screen only what its frame changed; what lies there is
+// what a repaint of the whole control shows.
+TEST_P(AnimatorPresent, EachTickPresentsWhatItsFrameChanged) {
+  const TPresentCase& Case = GetParam();
+  std::vector<TTestFrame> Frames = Case.Frames;
+  for (TTestFrame& Frame : Frames) Frame.DelayCentiseconds = 10;
+  auto* Animator = MakeAnimator(BuildGif(20, 20, Colours, Frames));
+  Animator->SetAutoSize(false);
+  Animator->SetBounds(30, 20, 40, 40);
+  Animator->SetStretch(Case.Stretch);
+  Animator->SetAnimate(true);
+  Form->Show();
+  Pump();
+  auto Shown = [&] {
+    std::vector<uint32_t> Pixels;
+    for (int Y = 0; Y < Form->ClientHeight(); ++Y)
+      for (int X = 0; X < Form->ClientWidth(); ++X) Pixels.push_back(At(X, Y));
+    return Pixels;
+  };
+  for (size_t Tick = 0; Tick < Case.Presented.size(); ++Tick) {
+    const int Before = Backend->PresentCount();
+    Advance(100);
+    const std::vector<int>& Expected = Case.Presented[Tick];
+    if (Expected.empty()) {
+      EXPECT_EQ(Backend->PresentCount(), Before) << "tick " << Tick + 1;
+    } else {
+      const RECT P = Backend->LastPresented();
+      EXPECT_EQ(Backend->PresentCount(), Before + 1) << "tick " << Tick + 1;
+      EXPECT_EQ((std::vector<int>{P.left, P.top, P.right, P.bottom}), Expected) << "tick " << Tick + 1;
+    }
+    const std::vector<uint32_t> AfterTick = Shown();
+    Animator->Invalidate();
+    Pump();
+    EXPECT_EQ(AfterTick, Shown()) << "tick " << Tick + 1;
+  }
+  EXPECT_EQ(Animator->FrameIndex(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnimatorPresent, ::testing::ValuesIn(PresentCases()),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
 // Frame 1's minimum code size is out of range, which only decoding finds.
 std::vector<uint8_t> BrokenSecondFrameGif() {
   std::vector<TTestFrame> Frames = {SolidFrame(0, 0, 20, 20, Red, 1), SolidFrame(0, 0, 20, 20, Blue, 1),

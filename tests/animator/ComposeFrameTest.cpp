@@ -139,6 +139,16 @@ TEST_P(CompositionTest, ComposesTheScreenOfTheShownFrame) {
   TFrameComposer Walking;
   for (int I = 0; I < Case.Shown && I < Image->Count() - 1; ++I) Walking.Compose(*Image, I, 1, Ignored);
   EXPECT_EQ(BitmapPixels(Walking.Compose(*Image, Case.Shown, 1, Ignored)), Picture(Case.Expected, Legend()));
+
+  // What ComposeForDrawing hands out, drawn, shows the same at every step of
+  // the walk, whether it is the screen or a frame standing for it.
+  TFrameComposer Drawing;
+  for (int I = 0; I <= Case.Shown && I < Image->Count(); ++I) {
+    TBitmap Shown;
+    Shown.SetSize(4, 4);
+    Shown.Canvas().Draw(0, 0, &Drawing.ComposeForDrawing(*Image, I, 1, Ignored));
+    EXPECT_EQ(BitmapPixels(Shown), BitmapPixels(*ComposeFrame(*Image, I, Ignored))) << "frame " << I;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompositionTest, ::testing::ValuesIn(CompositionCases()),
@@ -222,6 +232,35 @@ TEST(FrameComposer, ReusesTheScreenForTheSameFrameAndStepsToTheNext) {
   EXPECT_EQ(Composer.LastStep(), TFrameComposer::cpFresh);  // the image's own index moved
   Composer.Compose(*Image, 9, 2, T);
   EXPECT_EQ(Composer.LastStep(), TFrameComposer::cpFresh);  // beyond the last frame
+}
+
+// An opaque frame covering the screen is the screen: it is handed out for
+// drawing instead of being copied into the kept screen first, and the kept
+// screen takes it in only when a later frame or Compose needs it.
+TEST(FrameComposer, AWholeOpaqueFrameStandsForTheScreenUntilItIsNeeded) {
+  auto Image = MakeImage(BuildGif(4, 4, Palette,
+                                  {SolidFrame(0, 0, 4, 4, Red, 1), SolidFrame(0, 0, 4, 4, Green, 1),
+                                   SolidFrame(1, 1, 2, 2, Blue, 1), SolidFrame(0, 0, 4, 3, Red, 1),
+                                   Transparent(SolidFrame(0, 0, 4, 4, Yellow, 1), Red)}));
+  TFrameComposer Composer;
+  TColor T = NoColor;
+  EXPECT_EQ(&Composer.ComposeForDrawing(*Image, 0, 1, T), Image->Frames(0)->GetBitmap());
+  EXPECT_EQ(&Composer.ComposeForDrawing(*Image, 1, 1, T), Image->Frames(1)->GetBitmap());
+  // A partial frame needs the green screen beneath it.
+  TBitmap& Partial = Composer.ComposeForDrawing(*Image, 2, 1, T);
+  EXPECT_NE(&Partial, Image->Frames(2)->GetBitmap());
+  EXPECT_EQ(BitmapPixels(Partial), Picture({"gggg", "gbbg", "gbbg", "gggg"}, Legend()));
+  // Short of the bottom row, or see-through: not the whole screen.
+  EXPECT_NE(&Composer.ComposeForDrawing(*Image, 3, 1, T), Image->Frames(3)->GetBitmap());
+  EXPECT_NE(&Composer.ComposeForDrawing(*Image, 4, 1, T), Image->Frames(4)->GetBitmap());
+
+  // Compose always gives the kept screen, the whole frame drawn into it.
+  TFrameComposer Plain;
+  Plain.ComposeForDrawing(*Image, 0, 1, T);
+  TBitmap& Screen = Plain.Compose(*Image, 0, 1, T);
+  EXPECT_NE(&Screen, Image->Frames(0)->GetBitmap());
+  EXPECT_EQ(BitmapPixels(Screen), Picture({"rrrr", "rrrr", "rrrr", "rrrr"}, Legend()));
+  EXPECT_EQ(Plain.LastStep(), TFrameComposer::cpSame);
 }
 
 // A frame is decoded when it is drawn, not before: the first frame shows

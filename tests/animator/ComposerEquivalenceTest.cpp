@@ -45,6 +45,21 @@ TOutcome Kept(TFrameComposer& Composer, TGIFImage& Image, int Index) {
   return Outcome;
 }
 
+// What ComposeForDrawing hands out, drawn onto a screen-sized bitmap.
+TOutcome Drawn(TFrameComposer& Composer, TGIFImage& Image, int Index) {
+  TOutcome Outcome;
+  try {
+    TBitmap& Drawable = Composer.ComposeForDrawing(Image, Index, 1, Outcome.Transparent);
+    TBitmap Shown;
+    Shown.SetSize(Image.ScreenWidth(), Image.ScreenHeight());
+    Shown.Canvas().Draw(0, 0, &Drawable);
+    Outcome.Pixels = BitmapPixels(Shown);
+  } catch (const std::exception& E) {
+    Outcome.Failure = E.what();
+  }
+  return Outcome;
+}
+
 // Loads what the reader can; a failed read may still leave frames to show.
 std::unique_ptr<TGIFImage> LoadCorpusImage(const std::string& File) {
   auto Image = std::make_unique<TGIFImage>();
@@ -93,9 +108,13 @@ TEST_P(ComposerEquivalence, KeptScreenEqualsFreshCompositionAtEveryFrame) {
   for (int I = 0; I < Image->Count(); ++I) Expected.push_back(Reference(*Image, I));
 
   TFrameComposer Composer;
+  TFrameComposer ForDrawing;
   for (int Index : Orders(Image->Count(), static_cast<unsigned>(GetParam().size()))) {
     ExpectSame(Expected[static_cast<size_t>(Index)], Kept(Composer, *Image, Index),
                "frame " + std::to_string(Index));
+    if (HasFatalFailure()) return;
+    ExpectSame(Expected[static_cast<size_t>(Index)], Drawn(ForDrawing, *Image, Index),
+               "frame " + std::to_string(Index) + " drawn");
     if (HasFatalFailure()) return;
   }
 }

@@ -180,6 +180,41 @@ TEST_F(TPaintTest, WindowDCDrawingIsPresentedWhenTheQueueRunsDry) {
   EXPECT_EQ(PixelOf(Wnd, 3, 4), 0x010203u);
 }
 
+// A DC limited to a part of the window draws nowhere else, whatever clip it
+// is given afterwards, and only that part is presented.
+TEST_F(TPaintTest, WindowDCWithinAnAreaDrawsAndPresentsOnlyThatArea) {
+  HWND Wnd = MakeFiller(0, 0, 40, 30, RGB(0, 255, 0));
+  ShowWindow(Wnd, SW_SHOW);
+  Pump();
+  const int Before = Backend->PresentCount();
+  HDC DC = GetDCWithin(Wnd, RECT{10, 5, 20, 15});
+  ASSERT_NE(DC, nullptr);
+  SelectClipRect(DC, nullptr);
+  RECT Box{};
+  GetClipBox(DC, &Box);
+  EXPECT_EQ((std::vector<int>{Box.left, Box.top, Box.right, Box.bottom}), (std::vector<int>{10, 5, 20, 15}));
+  HBRUSH Brush = CreateSolidBrush(RGB(1, 2, 3));
+  RECT All{0, 0, 40, 30};
+  FillRect(DC, &All, Brush);
+  DeleteObject(Brush);
+  ReleaseDC(Wnd, DC);
+  Pump();
+  EXPECT_EQ(Backend->PresentCount(), Before + 1);
+  const RECT Shown = Backend->LastPresented();
+  EXPECT_EQ((std::vector<int>{Shown.left, Shown.top, Shown.right, Shown.bottom}), (std::vector<int>{10, 5, 20, 15}));
+  EXPECT_EQ(PixelOf(Wnd, 10, 5), 0x010203u);
+  EXPECT_EQ(PixelOf(Wnd, 19, 14), 0x010203u);
+  for (const auto& [X, Y] : std::vector<std::pair<int, int>>{{9, 5}, {20, 5}, {10, 4}, {10, 15}, {0, 0}, {39, 29}})
+    EXPECT_EQ(PixelOf(Wnd, X, Y), 0x00FF00u) << X << ", " << Y;
+
+  // The area is cut to the window.
+  DC = GetDCWithin(Wnd, RECT{30, 20, 90, 90});
+  ReleaseDC(Wnd, DC);
+  Pump();
+  EXPECT_EQ(Backend->LastPresented().right, 40);
+  EXPECT_EQ(Backend->LastPresented().bottom, 30);
+}
+
 TEST_F(TPaintTest, EachTicksDrawingIsPresentedBeforeTheNextTickWhenATimerIsAlwaysDue) {
   // A tick that paints for longer than the timer's interval: the queue never
   // runs dry, and what each tick drew must still reach the screen.

@@ -108,6 +108,35 @@ TAnimFrame PictureFrame(const std::vector<uint8_t>& Bytes, const TInputOptions& 
   return FrameFromBitmap(*Bitmap, Options);
 }
 
+// Where an indexed BMP or PNG picture holds Index; empty for a true-colour one.
+std::vector<bool> PixelsOfIndex(const std::vector<uint8_t>& Bytes, int Index) {
+  std::vector<uint8_t> Indices;
+  if (IsPng(Bytes)) {
+    TPngPicture Picture = ReadPng(Bytes);
+    if (Picture.Indexed) Indices = std::move(Picture.Indices);
+  } else {
+    const std::unique_ptr<TBitmap> Bitmap = BitmapFromBytes(Bytes);
+    const TBitmapDepth Depth = GetBitmapDepth(*Bitmap);
+    if (!Bitmap->Empty() && (Depth == bd1Bit || Depth == bd4Bit || Depth == bd8Bit)) {
+      TMemoryStream Stream;
+      Bitmap->SaveToStream(Stream);
+      Indices = FrameFromIndexedDib(Stream.Bytes()).Indices;
+    }
+  }
+  std::vector<bool> Held(Indices.size());
+  for (size_t K = 0; K < Indices.size(); ++K) Held[K] = Indices[K] == Index;
+  return Held;
+}
+
+// The Clear pixels as the frame's transparent index, one it frees when it
+// has none yet.
+void KeepClear(TAnimFrame& Frame, const std::vector<bool>& Clear) {
+  if (Clear.size() != Frame.Indices.size() || std::find(Clear.begin(), Clear.end(), true) == Clear.end()) return;
+  if (Frame.Transparent < 0) Frame.Transparent = FreeIndex(Frame);
+  for (size_t K = 0; K < Clear.size(); ++K)
+    if (Clear[K]) Frame.Indices[K] = static_cast<uint8_t>(Frame.Transparent);
+}
+
 // The manifest's frames, each with the pixels of its file and the
 // properties the manifest gives it.
 void AddManifest(TAnimation& Animation, const std::string& Text, const std::filesystem::path& Folder,
@@ -119,13 +148,17 @@ void AddManifest(TAnimation& Animation, const std::string& Text, const std::file
   Animation.Comment.insert(Animation.Comment.end(), Manifest.Animation.Comment.begin(), Manifest.Animation.Comment.end());
   for (size_t K = 0; K < Manifest.Files.size(); ++K) {
     const std::string File = (Folder / Manifest.Files[K]).string();
+    const TAnimFrame& Given = Manifest.Animation.Frames[K];
     TAnimFrame Frame;
     try {
-      Frame = PictureFrame(ReadInput(File), Options);
+      const std::vector<uint8_t> Bytes = ReadInput(File);
+      Frame = PictureFrame(Bytes, Options);
+      // Reduced again, the picture's indices change: the pixels that held
+      // the transparent index get one of the new table's.
+      if (Given.Transparent >= 0 && Options.Method) KeepClear(Frame, PixelsOfIndex(Bytes, Given.Transparent));
     } catch (const std::exception& Error) {
       throw std::runtime_error(File + ": " + Error.what());
     }
-    const TAnimFrame& Given = Manifest.Animation.Frames[K];
     Frame.Left = Given.Left;
     Frame.Top = Given.Top;
     Frame.Delay = Given.Delay;

@@ -107,7 +107,37 @@ void WriteFrame(TOut& Out, const TAnimFrame& Frame, const std::vector<TRgb>& Glo
   Out.Bytes(Codes);
 }
 
-// The frame's code stream: the shortest of the ways its free pixels may be stored.
+// The shortest code stream of the ways the frame's free pixels may be
+// stored, each tried with the table kept while it pays; the best of them
+// then also with a clear whenever the table fills.
+class TShortestCodes {
+ public:
+  explicit TShortestCodes(const TLzwInput& Input) : FBest(Input) {}
+  void Try(const TLzwInput& Input, const std::vector<uint8_t>* Owner = nullptr) {
+    std::vector<uint8_t> Codes = LzwCompress(Input);
+    if (!FCodes.empty() && Codes.size() >= FCodes.size()) return;
+    FCodes.swap(Codes);
+    FBest = Input;
+    if (Owner != nullptr) {
+      FIndices = *Owner;
+      FBest.Indices = FIndices.data();
+    }
+  }
+  std::vector<uint8_t> Take() {
+    if (TableCanFill(FBest)) {
+      FBest.ClearWhenFull = true;
+      std::vector<uint8_t> Codes = LzwCompress(FBest);
+      if (Codes.size() < FCodes.size()) FCodes.swap(Codes);
+    }
+    return std::move(FCodes);
+  }
+
+ private:
+  TLzwInput FBest;
+  std::vector<uint8_t> FIndices;  // the indices FBest reads, when no caller keeps them
+  std::vector<uint8_t> FCodes;
+};
+
 std::vector<uint8_t> FrameCodes(const TAnimFrame& Frame) {
   const std::vector<uint8_t> Stored =
       Frame.Interlaced ? InterlacedRows(Frame.Indices, Frame.Width, Frame.Height) : Frame.Indices;
@@ -119,31 +149,24 @@ std::vector<uint8_t> FrameCodes(const TAnimFrame& Frame) {
   uint8_t Highest = Frame.Free.empty() ? 0 : static_cast<uint8_t>(std::max(Frame.Transparent, 0));
   for (uint8_t Index : Frame.Indices) Highest = std::max(Highest, Index);
   Input.MinCodeSize = std::max(2, TableBits(Highest + 1u));
-  std::vector<uint8_t> Codes = LzwCompress(Input);
-  if (!Frame.Free.empty() && Frame.Transparent >= 0) {
-    // Free pixels as the encoder likes them best, where that is shorter.
-    const std::vector<uint8_t> Free =
-        Frame.Interlaced ? InterlacedRows(Frame.Free, Frame.Width, Frame.Height) : Frame.Free;
-    Input.Free = Free.data();
-    Input.Alternative = static_cast<uint8_t>(Frame.Transparent);
-    std::vector<uint8_t> Chosen = LzwCompress(Input);
-    if (Chosen.size() < Codes.size()) Codes.swap(Chosen);
-    Input.Free = nullptr;
-    for (const size_t Run : {2, 3, 4, 6, 8, 12, 16, 24, 32, 64}) {
-      const std::vector<uint8_t> Cleared = ClearedRuns(Stored, Free, static_cast<uint8_t>(Frame.Transparent), Run);
-      Input.Indices = Cleared.data();
-      Input.Free = nullptr;
-      Chosen = LzwCompress(Input);
-      if (Chosen.size() < Codes.size()) Codes.swap(Chosen);
-      // The same runs cleared, the encoder choosing for the shorter ones.
-      Input.Free = Free.data();
-      Input.StartWithAlternative = false;
-      Chosen = LzwCompress(Input);
-      Input.StartWithAlternative = true;
-      if (Chosen.size() < Codes.size()) Codes.swap(Chosen);
-    }
+  TShortestCodes Shortest(Input);
+  Shortest.Try(Input);
+  if (Frame.Free.empty() || Frame.Transparent < 0) return Shortest.Take();
+  // Free pixels as the encoder likes them best, where that is shorter.
+  const std::vector<uint8_t> Free = Frame.Interlaced ? InterlacedRows(Frame.Free, Frame.Width, Frame.Height) : Frame.Free;
+  Input.Free = Free.data();
+  Input.Alternative = static_cast<uint8_t>(Frame.Transparent);
+  Shortest.Try(Input);
+  // Runs of free pixels cleared from a length on. Letting the encoder choose
+  // for the shorter runs as well won a frame in a hundred, by a few bytes,
+  // at twice the time.
+  Input.Free = nullptr;
+  for (const size_t Run : {2, 3, 4, 6, 8, 12, 16, 24, 32, 64}) {
+    const std::vector<uint8_t> Cleared = ClearedRuns(Stored, Free, static_cast<uint8_t>(Frame.Transparent), Run);
+    Input.Indices = Cleared.data();
+    Shortest.Try(Input, &Cleared);
   }
-  return Codes;
+  return Shortest.Take();
 }
 
 // Every frame's code stream, frames shared out among the processors: each

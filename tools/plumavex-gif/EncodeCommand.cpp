@@ -12,6 +12,7 @@
 #include "tools/plumavex-gif/AnimationInput.h"
 #include "tools/plumavex-gif/AnimationOutput.h"
 #include "tools/plumavex-gif/Command.h"
+#include "tools/plumavex-gif/IndexedPicture.h"
 #include "tools/plumavex-gif/ProgressBar.h"
 #include "tools/plumavex-gif/ToolOptions.h"
 
@@ -42,8 +43,9 @@ int RunEncode(const TEncodeOptions& Options) {
   TInputOptions Input;
   if (!Options.Method.empty()) Input.Method = ReductionMethodNamed(Options.Method);
   Input.Dither = Options.Dither;
-  if (Options.Dither && Input.Method != rmQuality)
-    ReportNote("--dither applies to --method quality only; the colours are reduced without it");
+  if (Options.Dither && !DithersWith(Input.Method.value_or(DefaultReductionMethod)))
+    throw EUsageError{"--dither does not apply to --method " + Options.Method +
+                      ": its table cannot take the spread error (use quality, frequency, median-cut, levels-784 or levels-666)"};
   TAnimation Animation;
   {
     TProgressBar Bar("reading", Options.Inputs.size());
@@ -76,7 +78,7 @@ TToolCommand AddEncodeCommand(CLI::App& Tool) {
       ->required();
   App->add_option("--method", Options->Method, "how colours are reduced to 256, for pictures of any depth")
       ->check(CLI::IsMember(ReductionMethodNames()));
-  App->add_flag("--dither", Options->Dither, "spread the reduction's error (Floyd-Steinberg), with --method quality");
+  App->add_flag("--dither", Options->Dither, "spread the reduction's error (Floyd-Steinberg) with any method but mosaic and grey");
   App->add_option("--delay", Options->Delays, "display time in hundredths of a second; a list gives one per frame")
       ->delimiter(',')
       ->check(CLI::Range(0u, 65535u));

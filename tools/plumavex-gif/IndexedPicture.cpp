@@ -39,31 +39,63 @@ TAnimFrame FrameFromIndexedDib(const std::vector<uint8_t>& Dib) {
 
 namespace {
 
-// The quality method with dithering works on the 24-bit capture itself.
-TAnimFrame ReduceByQualityMethod(TBitmap& Bitmap, bool Dither) {
+// The bitmap's 24-bit capture as bottom-first rows, which the reductions
+// turn into indices in place.
+struct TCapture {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  std::vector<uint8_t> Rows;
+};
+
+TCapture Capture(TBitmap& Bitmap) {
   const std::unique_ptr<TMemoryStream> Captured = BitmapToDIBStream(Bitmap, bd24Bit, rmQuality);
   size_t Consumed = 0;
-  std::vector<uint8_t> Bytes = Captured->Bytes();
+  const std::vector<uint8_t> Bytes = Captured->Bytes();
   const TBitmapFileView View = ReadBitmapFile(Bytes, Consumed);
   if (View.BitsPixel != 24) throw std::logic_error("a 24-bit capture was expected");
+  TCapture Result{View.Width, View.Height, {}};
   const size_t Width = static_cast<size_t>(View.Width);
   const size_t Height = static_cast<size_t>(View.Height);
-  // The bottom-first rows of the capture, reduced in place.
   const size_t SourceRow = DIBRowBytes(static_cast<uint32_t>(Width) * 24);
-  std::vector<uint8_t> Rows(SourceRow * Height);
+  Result.Rows.resize(SourceRow * Height);
   for (size_t Y = 0; Y < Height; ++Y)
-    std::copy_n(View.Row(static_cast<int32_t>(Height - 1 - Y)), Width * 3, Rows.data() + Y * SourceRow);
-  RGBQUAD Table[256];
-  const int Colors = ReduceByQuality(View.Width, View.Height, Rows.data(), Table, 256, Dither);
+    std::copy_n(View.Row(static_cast<int32_t>(Height - 1 - Y)), Width * 3, Result.Rows.data() + Y * SourceRow);
+  return Result;
+}
+
+// The indices the reduction left over the capture's rows, and its table.
+TAnimFrame FrameFromReducedRows(const TCapture& Reduced, const RGBQUAD* Table, int Colors) {
+  const size_t Width = static_cast<size_t>(Reduced.Width);
+  const size_t Height = static_cast<size_t>(Reduced.Height);
   TAnimFrame Frame;
   Frame.Width = static_cast<uint16_t>(Width);
   Frame.Height = static_cast<uint16_t>(Height);
   Frame.Indices.resize(Width * Height);
   const size_t TargetRow = DIBRowBytes(static_cast<uint32_t>(Width) * 8);
   for (size_t Y = 0; Y < Height; ++Y)
-    std::copy_n(Rows.data() + (Height - 1 - Y) * TargetRow, Width, Frame.Indices.data() + Y * Width);
+    std::copy_n(Reduced.Rows.data() + (Height - 1 - Y) * TargetRow, Width, Frame.Indices.data() + Y * Width);
   for (int K = 0; K < Colors; ++K) Frame.Colors.push_back({Table[K].rgbRed, Table[K].rgbGreen, Table[K].rgbBlue});
   return Frame;
+}
+
+TAnimFrame ReduceByQualityMethod(TBitmap& Bitmap, bool Dither) {
+  TCapture Picture = Capture(Bitmap);
+  RGBQUAD Table[256];
+  const int Colors = ReduceByQuality(Picture.Width, Picture.Height, Picture.Rows.data(), Table, 256, Dither);
+  return FrameFromReducedRows(Picture, Table, Colors);
+}
+
+// Another method's table, the pixels mapped onto it with their error spread.
+TAnimFrame DitherOntoMethodsTable(TBitmap& Bitmap, TReductionMethod Method) {
+  const std::unique_ptr<TMemoryStream> Reduced = BitmapToDIBStream(Bitmap, bd8Bit, Method);
+  const std::vector<uint8_t> Bytes = Reduced->Bytes();
+  size_t Consumed = 0;
+  const TBitmapFileView View = ReadBitmapFile(Bytes, Consumed);
+  if (View.BitsPixel != 8) throw std::logic_error("an 8-bit reduction was expected");
+  TCapture Picture = Capture(Bitmap);
+  const int Colors = static_cast<int>(View.Colors.size());
+  MapToColorTable(Picture.Width, Picture.Height, Picture.Rows.data(), View.Colors.data(), Colors, true);
+  return FrameFromReducedRows(Picture, View.Colors.data(), Colors);
 }
 
 int Distance(const TRgb& A, const TRgb& B) {
@@ -72,10 +104,17 @@ int Distance(const TRgb& A, const TRgb& B) {
 
 }  // namespace
 
+bool DithersWith(TReductionMethod Method) { return Method != rmChannelMosaic && Method != rmGrey; }
+
 TAnimFrame ReduceBitmap(TBitmap& Bitmap, TReductionMethod Method, bool Dither) {
   if (Method == rmQuality) return ReduceByQualityMethod(Bitmap, Dither);
-  const std::unique_ptr<TMemoryStream> Reduced = BitmapToDIBStream(Bitmap, bd8Bit, Method);
-  TAnimFrame Frame = FrameFromIndexedDib(Reduced->Bytes());
+  TAnimFrame Frame;
+  if (Dither && DithersWith(Method)) {
+    Frame = DitherOntoMethodsTable(Bitmap, Method);
+  } else {
+    const std::unique_ptr<TMemoryStream> Reduced = BitmapToDIBStream(Bitmap, bd8Bit, Method);
+    Frame = FrameFromIndexedDib(Reduced->Bytes());
+  }
   // The methods fill a 256-entry table; the entries past the last used one go.
   uint8_t Highest = 0;
   for (uint8_t Index : Frame.Indices) Highest = std::max(Highest, Index);

@@ -11,9 +11,14 @@ class TBitmap;
 // The indices and table of a 1, 4 or 8-bit BMP file image.
 TAnimFrame FrameFromIndexedDib(const std::vector<uint8_t>& Dib);
 
-// The bitmap's colours reduced to at most 256 by Method (dithered when
-// asked, for the quality method), whatever its depth.
+// The bitmap's colours reduced to at most 256 by Method, whatever its
+// depth. Dithered, when asked and the method allows it, onto the table the
+// method chooses (the quality method dithers within its own mapping).
 TAnimFrame ReduceBitmap(TBitmap& Bitmap, TReductionMethod Method, bool Dither);
+// Whether Method's result can be dithered: not the channel mosaic (a
+// pattern of its own) nor the grey levels (256 of them leave no error to
+// spread).
+bool DithersWith(TReductionMethod Method);
 
 // An index no pixel uses, for transparency; when all 256 are taken, the
 // least used colour gives its pixels to its nearest neighbour first.

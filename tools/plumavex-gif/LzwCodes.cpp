@@ -80,6 +80,8 @@ class TStringTable {
 
 }  // namespace
 
+bool TableCanFill(const TLzwInput& Input) { return Input.Count + (1u << Input.MinCodeSize) + 2 > MaxCodes; }
+
 // Code widths grow where giflib's encoder grows them, which every decoder
 // reads. A full table is kept, as gifsicle keeps it, while its strings still
 // compress as well as they did while it filled; once a stretch of pixels
@@ -116,16 +118,14 @@ std::vector<uint8_t> LzwCompress(const TLzwInput& Input) {
   }
   const bool MayChoose = Input.Free != nullptr;
   const uint8_t Alternative = static_cast<uint8_t>(Input.Alternative & Mask);
-  uint32_t Prefix = MayChoose && Input.Free[0] && Input.StartWithAlternative ? Alternative : (Input.Indices[0] & Mask);
+  uint32_t Prefix = MayChoose && Input.Free[0] ? Alternative : (Input.Indices[0] & Mask);
   for (size_t I = 1; I < Input.Count; ++I) {
     uint8_t Pixel = Input.Indices[I] & Mask;
     const bool Free = MayChoose && Input.Free[I];
     uint16_t Found = Table.Find(Prefix, Pixel);
     if (Free) {
       const uint16_t Other = Table.Find(Prefix, Alternative);
-      const bool TakeOther = Found == 0 ? (Other != 0 || Input.StartWithAlternative)
-                                        : (Other != 0 && Input.PreferAlternative);
-      if (TakeOther) {
+      if (Found == 0 || Other != 0) {
         Found = Other;
         Pixel = Alternative;
       }
@@ -142,6 +142,11 @@ std::vector<uint8_t> LzwCompress(const TLzwInput& Input) {
         StretchBits = 0;
         StretchStart = I;
       }
+    } else if (Input.ClearWhenFull) {
+      Emit(Clear);
+      Table.Clear();
+      Next = Clear + 2;
+      Width = static_cast<uint32_t>(Input.MinCodeSize) + 1;
     } else if (I - StretchStart >= StretchPixels) {
       const double Rate = static_cast<double>(StretchBits) / static_cast<double>(I - StretchStart);
       StretchBits = 0;

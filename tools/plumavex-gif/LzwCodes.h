@@ -12,14 +12,19 @@ struct TLzwInput {
   int MinCodeSize = 2;               // 2 to 8
   // Where Free[i] is set, pixel i may be stored as Alternative instead of its
   // own index (an unchanged pixel may be transparent): the encoder takes
-  // whichever continues the string it is matching.
+  // whichever continues the string it is matching, Alternative when both
+  // do, and starts new strings with it.
   const uint8_t* Free = nullptr;
   uint8_t Alternative = 0;
-  // Which value a free pixel takes when both continue the string, and which
-  // it starts a new string with.
-  bool PreferAlternative = true;
-  bool StartWithAlternative = true;
+  // A clear code as soon as the table is full, as gifsicle writes, instead
+  // of keeping the full table while its strings still pay: the better of
+  // the two depends on the frame.
+  bool ClearWhenFull = false;
 };
+
+// Whether the table can fill at all on Input: not when it has fewer pixels
+// than free codes.
+bool TableCanFill(const TLzwInput& Input);
 
 // The minimum code size byte, the data sub-blocks and the terminator.
 std::vector<uint8_t> LzwCompress(const TLzwInput& Input);

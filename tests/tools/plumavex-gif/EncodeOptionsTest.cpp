@@ -117,6 +117,33 @@ TEST_F(EncodeOptions, InterlacedFramesHoldTheSamePixels) {
   }
 }
 
+// Frames long enough to fill the string table, where the writer picks
+// between keeping the full table and clearing it at once: smooth tones
+// (keeping pays) and noise over four colours that change every ten rows
+// (clearing pays).
+TEST_F(EncodeOptions, FramesThatFillTheStringTableDecodeAsWritten) {
+  std::vector<test::TBmpColor> Table;
+  for (int K = 0; K < 256; ++K) Table.push_back({static_cast<uint8_t>(K), static_cast<uint8_t>(255 - K), static_cast<uint8_t>(K / 2)});
+  uint32_t Seed = 12345;
+  const auto Noise = [&Seed] { return (Seed = Seed * 1103515245u + 12345u) >> 16; };
+  const std::vector<std::function<uint32_t(int32_t, int32_t)>> Patterns = {
+      [](int32_t X, int32_t Y) { return static_cast<uint32_t>((X + Y) / 3 % 256); },
+      [&Noise](int32_t, int32_t Y) { return static_cast<uint32_t>(Noise() % 4 + Y / 10 * 8); }};
+  for (size_t P = 0; P < Patterns.size(); ++P) {
+    std::vector<uint8_t> Expected;
+    // MakeBmp asks for the pixels top row first, as giflib gives them back.
+    const auto Recorded = [&](int32_t X, int32_t Y) {
+      const uint32_t Index = Patterns[P](X, Y);
+      Expected.push_back(static_cast<uint8_t>(Index));
+      return Index;
+    };
+    const std::vector<uint8_t> Bmp = test::MakeBmp(300, 200, 8, Table, Recorded);
+    const support::TPeerGif Gif = Encode({FScratch.Write("large.bmp", Bmp)});
+    ASSERT_EQ(Gif.Frames.size(), 1u) << P;
+    EXPECT_EQ(Gif.Frames[0].Indices, Expected) << P;
+  }
+}
+
 // GIF input: frames of two animations merged into one, re-timed.
 TEST_F(EncodeOptions, GifInputsAreMergedAndRetimed) {
   const std::string A = Corpus + "/real/animated-red-blue.gif";
@@ -206,6 +233,88 @@ TEST_F(EncodeOptions, MethodAppliesToIndexedPicturesAndSaysWhereItDoesNot) {
   const TRunResult Gif = FScratch.Tool({"encode", FScratch.Path("g.gif"), Corpus + "/suite/animated_loop.gif", "--method", "quality"});
   EXPECT_EQ(Gif.ExitStatus, 0);
   EXPECT_NE(Gif.Errors.find("--method does not apply"), std::string::npos) << Gif.Errors;
+}
+
+// Dithering keeps a picture's local averages, which plain mapping onto a
+// few colours loses: on a smooth two-way ramp, the mean colour of each 8 x 8
+// block comes out closer to the source's with --dither, for every method
+// whose table can take the spread error. The others are told so.
+TEST_F(EncodeOptions, DitherSpreadsTheErrorWithEveryMethodThatChoosesColours) {
+  // The left half the cube's eight corners in large patches (the frequent
+  // colours a table takes), the right half a ramp of some two thousand
+  // colours none of which is frequent.
+  constexpr int32_t Side = 128;
+  const auto Source = [](int32_t X, int32_t Y) {
+    if (X < Side / 2) {
+      const int Corner = X / 32 + Y / 32 % 4 * 2;
+      return test::TBmpColor{static_cast<uint8_t>(Corner & 1 ? 255 : 0), static_cast<uint8_t>(Corner & 2 ? 255 : 0),
+                             static_cast<uint8_t>(Corner & 4 ? 255 : 0)};
+    }
+    return test::TBmpColor{static_cast<uint8_t>((X - Side / 2) * 4), static_cast<uint8_t>(Y * 2), static_cast<uint8_t>(Y / 8 * 16)};
+  };
+  const std::string Ramp = FScratch.Write("ramp.bmp", test::MakeBmp(Side, Side, 24, {}, [&Source](int32_t X, int32_t Y) {
+    const test::TBmpColor C = Source(X, Y);
+    return static_cast<uint32_t>(C.B | C.G << 8 | C.R << 16);
+  }));
+  // The summed squared difference of the 8 x 8 blocks' mean colours.
+  const auto BlockError = [&Source](const support::TPeerFrame& Frame) {
+    double Sum = 0;
+    for (int32_t By = 0; By < Side; By += 8)
+      for (int32_t Bx = 0; Bx < Side; Bx += 8) {
+        double Shown[3] = {}, Wanted[3] = {};
+        for (int32_t Y = By; Y < By + 8; ++Y)
+          for (int32_t X = Bx; X < Bx + 8; ++X) {
+            const support::TPeerColor C = Frame.Colors[Frame.Indices[static_cast<size_t>(Y * Side + X)]];
+            const test::TBmpColor S = Source(X, Y);
+            Shown[0] += C.R, Shown[1] += C.G, Shown[2] += C.B;
+            Wanted[0] += S.R, Wanted[1] += S.G, Wanted[2] += S.B;
+          }
+        for (int K = 0; K < 3; ++K) Sum += (Shown[K] - Wanted[K]) / 64 * (Shown[K] - Wanted[K]) / 64;
+      }
+    return Sum;
+  };
+  for (const char* Method : {"quality", "frequency", "median-cut", "levels-784", "levels-666"}) {
+    const support::TPeerGif Plain = Encode({Ramp, "--method", Method});
+    const support::TPeerGif Dithered = Encode({Ramp, "--method", Method, "--dither"});
+    ASSERT_EQ(Plain.Frames.size(), 1u) << Method;
+    ASSERT_EQ(Dithered.Frames.size(), 1u) << Method;
+    ASSERT_EQ(Dithered.Frames[0].Indices.size(), static_cast<size_t>(Side * Side)) << Method;
+    EXPECT_LT(BlockError(Dithered.Frames[0]), BlockError(Plain.Frames[0])) << Method;
+  }
+  for (const char* Method : {"mosaic", "grey"}) {
+    const TRunResult Refused = FScratch.Tool({"encode", FScratch.Path("refused.gif"), Ramp, "--method", Method, "--dither"});
+    EXPECT_EQ(Refused.ExitStatus, 2) << Method;
+    EXPECT_NE(Refused.Errors.find(std::string("--dither does not apply to --method ") + Method), std::string::npos) << Refused.Errors;
+    EXPECT_FALSE(std::filesystem::exists(FScratch.Path("refused.gif"))) << Method;
+  }
+}
+
+// Colours reduced again by --method, the frames of a manifest keep their
+// transparent pixels: the rebuilt animation shows the same screens.
+TEST_F(EncodeOptions, MethodKeepsTheManifestsTransparentPixels) {
+  for (const char* Name : {"suite/animated_transparent_loop.gif", "suite/animated_transparent_frame_restoreprev_loop.gif",
+                           "suite/static_transparent.gif"}) {
+    for (const bool Png : {false, true}) {
+      const std::string In = Corpus + "/" + Name;
+      const std::string Dir = FScratch.Path(std::string("clear-") + (Png ? "png" : "bmp"));
+      std::filesystem::remove_all(Dir);
+      std::vector<std::string> Args = {"frames", In, Dir};
+      if (Png) Args.push_back("--png");
+      ASSERT_EQ(FScratch.Tool(Args).ExitStatus, 0) << Name;
+      const std::string Out = FScratch.Path("reduced.gif");
+      const TRunResult Encode = FScratch.Tool({"encode", Out, Dir + "/frames.json", "--method", "quality"});
+      ASSERT_EQ(Encode.ExitStatus, 0) << Name << ": " << Encode.Errors;
+      const TCoalesced Original = CoalesceWithMagick(FScratch, In);
+      const TCoalesced Reduced = CoalesceWithMagick(FScratch, Out);
+      ASSERT_TRUE(Original.Ok && Reduced.Ok) << Name << ": " << Reduced.Error;
+      EXPECT_EQ(DifferentPixels(Original.Rgba, Reduced.Rgba), 0) << Name << (Png ? " through PNG" : " through BMP");
+      const support::TPeerGif Before = support::DecodeWithGifLib(ReadBytes(In));
+      const support::TPeerGif After = support::DecodeWithGifLib(ReadBytes(Out));
+      ASSERT_EQ(Before.Frames.size(), After.Frames.size()) << Name;
+      for (size_t K = 0; K < Before.Frames.size(); ++K)
+        EXPECT_EQ(Before.Frames[K].Control().TransparentIndex >= 0, After.Frames[K].Control().TransparentIndex >= 0) << Name << " " << K;
+    }
+  }
 }
 
 TEST_F(EncodeOptions, EncodeReadsStandardInputAndWritesStandardOutput) {

@@ -104,6 +104,47 @@ class TPresentChecks : public TX11Test {
     EXPECT_EQ(DifferentPixelsSettled(Wnd, RECT{0, 0, Width, Height}), 0);
   }
 
+  // A DC limited to an area sends the server that area alone: pixels put
+  // into the surface beside it meanwhile stay off the screen.
+  void ExpectOnlyALimitedDCsAreaIsShown() {
+    HWND Wnd = ShowPainted();
+    ASSERT_EQ(DifferentPixelsSettled(Wnd, RECT{0, 0, Width, Height}), 0);
+    TBitmapView View;
+    ASSERT_TRUE(GetBitmapView(GetWindowSurface(Wnd), View));
+    std::vector<uint32_t> Before(static_cast<size_t>(Width) * Height);
+    for (int Y = 0; Y < Height; ++Y) std::memcpy(&Before[static_cast<size_t>(Y) * Width], View.Row(Y), Width * 4);
+
+    const RECT Area{24, 16, 72, 40};
+    HDC DC = GetDCWithin(Wnd, Area);
+    ASSERT_NE(DC, nullptr);
+    HBRUSH Brush = CreateSolidBrush(RGB(10, 200, 30));
+    const RECT All{0, 0, Width, Height};
+    FillRect(DC, &All, Brush);
+    DeleteObject(Brush);
+    for (int Y = 0; Y < Height; ++Y)
+      for (int X = 0; X < Width; ++X)
+        if (X < Area.left || X >= Area.right || Y < Area.top || Y >= Area.bottom)
+          reinterpret_cast<uint32_t*>(View.Row(Y))[X] = 0x00FF00FFu;
+    ReleaseDC(Wnd, DC);
+    PumpFor(50);
+
+    auto Expected = [&](int X, int Y) -> uint32_t {
+      if (X >= Area.left && X < Area.right && Y >= Area.top && Y < Area.bottom) return 0x0AC81Eu;
+      return Before[static_cast<size_t>(Y) * Width + X] & 0xFFFFFF;
+    };
+    int Different = -1;
+    for (int Wait = 0; Wait < 60 && Different != 0; ++Wait) {
+      if (Wait > 0) PumpFor(50);
+      XImage* Image = XGetImage(Peer, FindByName("present"), 0, 0, Width, Height, AllPlanes, ZPixmap);
+      ASSERT_NE(Image, nullptr);
+      Different = 0;
+      for (int Y = 0; Y < Height; ++Y)
+        for (int X = 0; X < Width; ++X) Different += (XGetPixel(Image, X, Y) & 0xFFFFFF) != Expected(X, Y);
+      XDestroyImage(Image);
+    }
+    EXPECT_EQ(Different, 0);
+  }
+
   // The server must have read a presented frame before the next one is
   // drawn: scribbling into the surface right after a present shows nowhere.
   void ExpectPresentedFrameSurvivesLaterDrawing() {
@@ -150,6 +191,8 @@ TEST_F(TX11SharedPresentTest, WholeAndPartialPaintsAreShown) { ExpectWholeAndPar
 
 TEST_F(TX11SharedPresentTest, PresentedFrameSurvivesLaterDrawing) { ExpectPresentedFrameSurvivesLaterDrawing(); }
 
+TEST_F(TX11SharedPresentTest, OnlyALimitedDCsAreaIsShown) { ExpectOnlyALimitedDCsAreaIsShown(); }
+
 TEST_F(TX11SharedPresentTest, ResizedSurfaceKeepsPresenting) {
   HWND Wnd = ShowPainted();
   // The new surface is a new segment; the old one is let go.
@@ -176,5 +219,7 @@ TEST_F(TX11PlainPresentTest, SurfaceIsOrdinaryMemory) {
 TEST_F(TX11PlainPresentTest, WholeAndPartialPaintsAreShown) { ExpectWholeAndPartialPaintsShown(); }
 
 TEST_F(TX11PlainPresentTest, PresentedFrameSurvivesLaterDrawing) { ExpectPresentedFrameSurvivesLaterDrawing(); }
+
+TEST_F(TX11PlainPresentTest, OnlyALimitedDCsAreaIsShown) { ExpectOnlyALimitedDCsAreaIsShown(); }
 
 }  // namespace

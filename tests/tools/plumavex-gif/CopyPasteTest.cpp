@@ -14,10 +14,11 @@
 #include <thread>
 
 #include "tests/support/BmpImage.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Require.h"
 #include "tests/support/XServer.h"
 #include "tests/support/Giflib.h"
-#include "tests/gif/WriterFixtures.h"
+#include "tests/support/ScratchDirectory.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -73,7 +74,7 @@ void ExpectSameFrames(const support::TPeerGif& A, const support::TPeerGif& B) {
 // A picture file's pixels as RGB bytes, top row first, through ImageMagick.
 Bytes RgbOf(const std::string& Kind, const Bytes& Data) {
   const std::string path = TempPath("picture." + Kind);
-  test::WriteFileBytes(path, Data);
+  test::WriteFile(path, Data);
   const support::TRunResult r = support::RunShell("convert " + Kind + ":'" + path + "' -depth 8 rgb:-");
   std::filesystem::remove(path);
   EXPECT_EQ(r.ExitStatus, 0) << "ImageMagick cannot read the " << Kind;
@@ -126,7 +127,7 @@ support::TDisplayVariable* X11Clipboard::Display = nullptr;
 }  // namespace
 
 TEST_F(X11Clipboard, CopyReturnsAtOnceAndEveryTargetReadsBack) {
-  const Bytes file = test::ReadFileBytes(Animation);
+  const Bytes file = test::ReadBytes(Animation);
   const support::TRunResult copy = support::RunProgram({Tool, "copy", Animation}, {}, 10000, false);
   ASSERT_EQ(copy.ExitStatus, 0);
   ASSERT_TRUE(WaitForTarget("image/png"));
@@ -163,16 +164,16 @@ TEST_F(X11Clipboard, ACopyOutlivesItsCommandAndItsTerminal) {
   ASSERT_EQ(copy.ExitStatus, 0);
   ASSERT_TRUE(WaitForTarget("image/gif"));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // time for a hang-up to land, were one sent
-  EXPECT_EQ(ReadClipboard("image/gif").Output, test::ReadFileBytes(Animation));
+  EXPECT_EQ(ReadClipboard("image/gif").Output, test::ReadBytes(Animation));
   OfferWithXclip("UTF8_STRING", {'y'});
 }
 
 TEST_F(X11Clipboard, PasteTakesEveryTargetAnotherProgramOffers) {
-  const Bytes gif = test::ReadFileBytes(Animation);
+  const Bytes gif = test::ReadBytes(Animation);
   const Bytes frame0 = FirstFrameRgb(gif);
   // The first frame as another program would hold it.
   const std::string frameFile = TempPath("frame0.gif");
-  test::WriteFileBytes(frameFile, gif);
+  test::WriteFile(frameFile, gif);
   const Bytes png = support::RunShell("convert '" + frameFile + "[0]' png:-").Output;
   const Bytes bmp = support::RunShell("convert '" + frameFile + "[0]' -type truecolor bmp3:-").Output;
   std::filesystem::remove(frameFile);
@@ -194,7 +195,7 @@ TEST_F(X11Clipboard, PasteTakesEveryTargetAnotherProgramOffers) {
     const std::string out = TempPath("pasted.gif");
     const support::TRunResult paste = RunTool("paste '" + out + "'");
     ASSERT_EQ(paste.ExitStatus, 0) << paste.Text();
-    const Bytes pasted = test::ReadFileBytes(out);
+    const Bytes pasted = test::ReadBytes(out);
     std::filesystem::remove(out);
     if (c.Animated)
       ExpectSameFrames(support::DecodeWithGifLib(pasted), support::DecodeWithGifLib(gif));
@@ -207,13 +208,13 @@ TEST_F(X11Clipboard, DataLargerThanOneMiBTravelsBothWays) {
   // Noise does not compress: a 1100 x 1000 picture of it makes a GIF above 1 MiB.
   const std::string bmp = TempPath("noise.bmp");
   const std::string big = TempPath("big.gif");
-  test::WriteFileBytes(bmp, test::MakeBmp(1100, 1000, 8, test::GreyTable(8), [](int32_t x, int32_t y) -> uint32_t {
+  test::WriteFile(bmp, test::MakeBmp(1100, 1000, 8, test::GreyTable(8), [](int32_t x, int32_t y) -> uint32_t {
                          uint32_t h = static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u;
                          h ^= h >> 13;
                          return (h * 2246822519u) >> 24;
                        }));
   ASSERT_EQ(RunTool("encode '" + big + "' '" + bmp + "'").ExitStatus, 0);
-  const Bytes gif = test::ReadFileBytes(big);
+  const Bytes gif = test::ReadBytes(big);
   ASSERT_GT(gif.size(), size_t{1} << 20);
 
   const support::TRunResult copy = support::RunProgram({Tool, "copy", big}, {}, 10000, false);
@@ -227,7 +228,7 @@ TEST_F(X11Clipboard, DataLargerThanOneMiBTravelsBothWays) {
   const std::string out = TempPath("big-pasted.gif");
   const support::TRunResult paste = RunTool("paste '" + out + "'");
   ASSERT_EQ(paste.ExitStatus, 0) << paste.Text();
-  ExpectSameFrames(support::DecodeWithGifLib(test::ReadFileBytes(out)), support::DecodeWithGifLib(gif));
+  ExpectSameFrames(support::DecodeWithGifLib(test::ReadBytes(out)), support::DecodeWithGifLib(gif));
   for (const std::string& f : {bmp, big, out}) std::filesystem::remove(f);
 }
 

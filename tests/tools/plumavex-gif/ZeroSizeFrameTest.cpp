@@ -14,7 +14,7 @@
 #include "tests/support/BmpImage.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Giflib.h"
-#include "tests/gif/WriterFixtures.h"
+#include "tests/support/ScratchDirectory.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ std::vector<uint8_t> GifWithAnEmptyFrame() {
 }  // namespace
 
 TEST_F(ZeroSizeFrames, FramesSkipsTheEmptyFrameAndEncodeTakesTheRest) {
-  test::WriteFileBytes(Path("three.gif"), GifWithAnEmptyFrame());
+  test::WriteFile(Path("three.gif"), GifWithAnEmptyFrame());
   const support::TRunResult frames = RunTool("frames '" + Path("three.gif") + "' '" + Path("out") + "'");
   EXPECT_EQ(frames.ExitStatus, 0) << Text(frames);
   EXPECT_NE(Text(frames).find("frame 1 has no pixels (0 x 2): skipped"), std::string::npos) << Text(frames);
@@ -59,24 +59,24 @@ TEST_F(ZeroSizeFrames, FramesSkipsTheEmptyFrameAndEncodeTakesTheRest) {
   EXPECT_FALSE(std::filesystem::exists(Path("out/frame-001.bmp")));
   EXPECT_TRUE(std::filesystem::exists(Path("out/frame-002.bmp")));
 
-  test::WriteFileBytes(Path("out/empty.bmp"), test::MakeBmp(0, 0, 24, {}, [](int32_t, int32_t) -> uint32_t { return 0; }));
+  test::WriteFile(Path("out/empty.bmp"), test::MakeBmp(0, 0, 24, {}, [](int32_t, int32_t) -> uint32_t { return 0; }));
   const support::TRunResult encode = RunTool("encode '" + Path("again.gif") + "' '" + Path("out/frame-000.bmp") + "' '" +
                                           Path("out/empty.bmp") + "' '" + Path("out/frame-002.bmp") + "'");
   EXPECT_EQ(encode.ExitStatus, 0) << Text(encode);
   EXPECT_NE(Text(encode).find("empty.bmp: the bitmap has no pixels (0 x 0): skipped"), std::string::npos)
       << Text(encode);
-  const support::TPeerGif peer = support::DecodeWithGifLib(test::ReadFileBytes(Path("again.gif")));
+  const support::TPeerGif peer = support::DecodeWithGifLib(test::ReadBytes(Path("again.gif")));
   ASSERT_TRUE(peer.Ok) << peer.Error;
   ASSERT_EQ(peer.Frames.size(), 2u);
   EXPECT_EQ(peer.Frames[1].Indices.size(), 4u);
 }
 
 TEST_F(ZeroSizeFrames, EncodeOntoAFifoOrTheNullDeviceWritesThere) {
-  test::WriteFileBytes(Path("a.bmp"), test::MakeBmp(3, 2, 24, {}, [](int32_t x, int32_t) -> uint32_t { return x * 0x404040; }));
+  test::WriteFile(Path("a.bmp"), test::MakeBmp(3, 2, 24, {}, [](int32_t x, int32_t) -> uint32_t { return x * 0x404040; }));
   const std::string fifo = Path("pipe.gif");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::vector<uint8_t> received;
-  std::thread reader([&] { received = test::ReadFileBytes(fifo); });
+  std::thread reader([&] { received = test::ReadBytes(fifo); });
   const support::TRunResult r = RunTool("encode '" + fifo + "' '" + Path("a.bmp") + "'");
   reader.join();
   EXPECT_EQ(r.ExitStatus, 0) << Text(r);
