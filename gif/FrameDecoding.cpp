@@ -87,27 +87,35 @@ void ColorMapToQuads(const TGIFColorTable& ColorMap, RGBQUAD* Quads, int QuadCou
 }
 
 // The pixels are decoded straight into the stream's memory behind the
-// headers: the stream's zero-filled growth is the zeroed pixel buffer, so the
-// DIB is written once and never copied. Indices are kept as wide as the DIB
+// headers: the stream's zero-filled growth is the zeroed pixel buffer, or the
+// decoder zeroes what it does not reach, so the DIB is written once and never
+// copied. Indices are kept as wide as the DIB
 // holds them, not cut to the colour table's depth: an index past the end of
 // the table (a transparent one, as optimisers write) stays itself.
 void TGIFFrame::DecodeToDIBStream(TMemoryStream& Stream) {
   const TDIBLayout Layout = LayoutOf(*FItem);
   const BITMAPINFOHEADER Info = InfoHeaderOf(Layout);
-  Stream.SetSize(0);
+  const int64_t Size = Layout.PixelOffset + Layout.ImageSize;
+  // The decoder writes every byte of the pixels: a stream already as large
+  // (one reused frame after frame) is cut to size, not cleared and zeroed.
+  const bool Overwrite = FItem->ImageData && Stream.Size() >= Size;
+  if (!Overwrite) Stream.SetSize(0);
   Stream.SetPosition(0);
   WriteHeaders(Stream, Layout, Info, FItem->ColorMap);
   try {
-    Stream.SetSize(Layout.PixelOffset + Layout.ImageSize);
+    Stream.SetSize(Size);
   } catch (const std::bad_alloc&) {
     Stream.SetSize(Layout.PixelOffset);
     throw EOutOfMemory(PlatformText::SOutOfMemory);
   }
   if (FItem->ImageData) {
     TReadOnlyMemoryStream Source(FItem->ImageData->Bytes());
+    uint8_t* const Pixels = Stream.Memory() + Layout.PixelOffset;
     try {
-      LZWDecode(Source, Info, Interlaced, Layout.BitCount, Stream.Memory() + Layout.PixelOffset,
-                ProgressOf(FOwner));
+      if (Overwrite)
+        LZWDecodeOverwriting(Source, Info, Interlaced, Layout.BitCount, Pixels, ProgressOf(FOwner));
+      else
+        LZWDecode(Source, Info, Interlaced, Layout.BitCount, Pixels, ProgressOf(FOwner));
     } catch (...) {
       Stream.SetSize(Layout.PixelOffset);
       Stream.SetPosition(Layout.PixelOffset);

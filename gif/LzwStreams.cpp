@@ -82,12 +82,10 @@ class TStreamSink final : public TByteSink {
   TStream& FStream;
 };
 
-}  // namespace
-
 // The codec's own begin and end reports are held back: the caller sees the
 // end of a failure with the text raised here.
-void LZWDecode(TStream& Source, const BITMAPINFOHEADER& Header, bool Interlaced, uint8_t BitsPerPixel,
-               void* Pixels, const TCodecProgress& Progress) {
+void DecodeFromStream(TStream& Source, const BITMAPINFOHEADER& Header, bool Interlaced, uint8_t BitsPerPixel,
+                      void* Pixels, TPixelsStart Start, const TCodecProgress& Progress) {
   TCodecProgress running;
   if (Progress)
     running = [&Progress](TCodecStage Stage, uint8_t PercentDone, const std::string& Msg) {
@@ -98,7 +96,7 @@ void LZWDecode(TStream& Source, const BITMAPINFOHEADER& Header, bool Interlaced,
     const TRestOfStream rest(Source);
     TByteSource codes = rest.Source();
     try {
-      DecodeCodeStream(codes, RowsOf(Header), Interlaced, BitsPerPixel, Pixels, running);
+      DecodeCodeStream(codes, RowsOf(Header), Interlaced, BitsPerPixel, Pixels, running, Start);
     } catch (...) {
       Source.SetPosition(rest.Start() + static_cast<int64_t>(codes.Consumed));
       throw;
@@ -111,6 +109,18 @@ void LZWDecode(TStream& Source, const BITMAPINFOHEADER& Header, bool Interlaced,
     throw;
   }
   ReportEnd(Progress, 100, {});
+}
+
+}  // namespace
+
+void LZWDecode(TStream& Source, const BITMAPINFOHEADER& Header, bool Interlaced, uint8_t BitsPerPixel,
+               void* Pixels, const TCodecProgress& Progress) {
+  DecodeFromStream(Source, Header, Interlaced, BitsPerPixel, Pixels, TPixelsStart::Zeroed, Progress);
+}
+
+void LZWDecodeOverwriting(TStream& Source, const BITMAPINFOHEADER& Header, bool Interlaced, uint8_t BitsPerPixel,
+                          void* Pixels, const TCodecProgress& Progress) {
+  DecodeFromStream(Source, Header, Interlaced, BitsPerPixel, Pixels, TPixelsStart::Unset, Progress);
 }
 
 void LZWEncode(TStream& Dest, const BITMAPINFOHEADER& Header, bool Interlaced, const void* Pixels,

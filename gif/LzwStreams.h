@@ -26,6 +26,11 @@ class TStream;
 void LZWDecode(TStream& Source, const BITMAPINFOHEADER& Header, bool Interlaced, uint8_t BitsPerPixel,
                void* Pixels, const TCodecProgress& Progress);
 
+// LZWDecode into pixels that may hold anything: every byte is written, the
+// rows the data does not reach (and the ends of rows) with zeros.
+void LZWDecodeOverwriting(TStream& Source, const BITMAPINFOHEADER& Header, bool Interlaced, uint8_t BitsPerPixel,
+                          void* Pixels, const TCodecProgress& Progress);
+
 // Writes the minimum code size byte (2 for 1-bit, 4 for 4-bit, 8 for 8-bit
 // pixels), the data sub-blocks (all 255 bytes long but the last) and the
 // zero-length terminator to Dest at its current position. Header gives

@@ -176,14 +176,14 @@ int64_t PercentOf(int64_t Position, int64_t Size) {
 class TDecoder {
  public:
   TDecoder(TByteSource& Source, const TDibRows& Rows, bool Interlaced, uint8_t BitsPerPixel, uint32_t MinCodeSize,
-           void* Pixels, const TCodecProgress& Progress)
+           void* Pixels, TPixelsStart Start, const TCodecProgress& Progress)
       : FSource(Source),
         FCodes(Source, 1),
         FProgress(Progress),
         FMinCodeSize(MinCodeSize),
         FClear(1u << MinCodeSize),
         FPixelMask(BitsPerPixel >= 16 ? 0xFFFFu : (1u << BitsPerPixel) - 1),
-        FRows(CheckedRows(Rows), Interlaced, FPixelMask, Pixels),
+        FRows(CheckedRows(Rows), Interlaced, FPixelMask, Pixels, Start == TPixelsStart::Zeroed),
         FScratchLease(),
         FScratch(*FScratchLease) {
     TTables& t = FScratch.Tables;
@@ -214,7 +214,7 @@ class TDecoder {
   // have stopped; also after a failure, since such a reader stores pixels as
   // it goes.
   void Finish() {
-    if (FWritten > FRowStart) FRows.WritePartial(FScratch.Output.Data() + FRowStart, static_cast<uint32_t>(FWritten - FRowStart));
+    FRows.End(FScratch.Output.Data() + FRowStart, static_cast<uint32_t>(FWritten - FRowStart));
     const int64_t position =
         FBitPosition <= FCodes.TotalBits() ? FCodes.PositionHolding(FBitPosition) : FCodes.EndPosition();
     FSource.Consumed = static_cast<size_t>(position - FSource.Offset);
@@ -522,15 +522,21 @@ void ReportEnd(const TCodecProgress& Progress, uint8_t PercentDone, const std::s
 }  // namespace
 
 void DecodeCodeStream(TByteSource& Source, const TDibRows& Rows, bool Interlaced, uint8_t BitsPerPixel,
-                      void* Pixels, const TCodecProgress& Progress) {
+                      void* Pixels, const TCodecProgress& Progress, TPixelsStart Start) {
   if (Progress) Progress(stBegin, 0, {});
   try {
+    // a failure before any code is read leaves no pixel stored: all zero
+    auto failBeforeCodes = [&](TLzwFailure Failure) {
+      if (Start == TPixelsStart::Unset && Pixels != nullptr && Rows.Height > 0)
+        std::memset(Pixels, 0, static_cast<size_t>(Rows.RowSize() * Rows.Height));
+      throw ELzwError(Failure);
+    };
     Source.Consumed = 0;
-    if (Source.Bytes.empty()) throw ELzwError(TLzwFailure::Truncated);
+    if (Source.Bytes.empty()) failBeforeCodes(TLzwFailure::Truncated);
     const uint8_t minCodeSize = Source.Bytes[0];
     Source.Consumed = 1;
-    if (minCodeSize < 2 || minCodeSize > 9) throw ELzwError(TLzwFailure::CodeSizeRange);
-    TDecoder decoder(Source, Rows, Interlaced, BitsPerPixel, minCodeSize, Pixels, Progress);
+    if (minCodeSize < 2 || minCodeSize > 9) failBeforeCodes(TLzwFailure::CodeSizeRange);
+    TDecoder decoder(Source, Rows, Interlaced, BitsPerPixel, minCodeSize, Pixels, Start, Progress);
     try {
       decoder.Run();
     } catch (...) {

@@ -48,7 +48,7 @@ void PackNibbles(const uint8_t* Values, int32_t Columns, uint8_t* Row) {
 
 }  // namespace
 
-TRowWriter::TRowWriter(const TDibRows& Rows, bool Interlaced, uint32_t PixelMask, void* Pixels)
+TRowWriter::TRowWriter(const TDibRows& Rows, bool Interlaced, uint32_t PixelMask, void* Pixels, bool Zeroed)
     : FPixels(static_cast<uint8_t*>(Pixels)),
       FRowSize(Rows.RowSize()),
       FWidth(std::max(Rows.Width, 0)),
@@ -56,12 +56,26 @@ TRowWriter::TRowWriter(const TDibRows& Rows, bool Interlaced, uint32_t PixelMask
       FRowLength(static_cast<uint32_t>(std::max(Rows.Width, 1))),
       FBitCount(Rows.BitCount),
       FInterlaced(Interlaced),
-      FIndicesFit(PixelMask < (1u << Rows.BitCount)) {}
+      FIndicesFit(PixelMask < (1u << Rows.BitCount)),
+      FZeroed(Zeroed) {}
 
-void TRowWriter::WritePartial(const uint8_t* Values, uint32_t Count) {
-  if (Done()) return;
-  if (FWidth > 0 && Count > 0) Pack(Values, static_cast<int32_t>(Count), RowBytes());
+void TRowWriter::End(const uint8_t* Values, uint32_t Count) {
+  if (Done() || FRowSize == 0) {
+    FY = FHeight;
+    return;
+  }
+  uint8_t* const row = RowBytes();
+  if (Count > 0) Pack(Values, static_cast<int32_t>(Count), row);
+  if (!FZeroed) {
+    ZeroFrom(row, static_cast<int32_t>(Count));
+    for (Advance(); !Done(); Advance()) std::memset(RowBytes(), 0, static_cast<size_t>(FRowSize));
+  }
   FY = FHeight;
+}
+
+void TRowWriter::ZeroFrom(uint8_t* Row, int32_t Columns) const {
+  const int64_t used = (static_cast<int64_t>(Columns) * FBitCount + 7) / 8;
+  std::memset(Row + used, 0, static_cast<size_t>(FRowSize - used));
 }
 
 void TRowWriter::Advance() { FY = FInterlaced ? NextInterlacedRow32(FY, FHeight, FPass) : FY + 1; }

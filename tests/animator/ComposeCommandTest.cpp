@@ -4,10 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include <sys/wait.h>
-
 #include "CorpusFiles.h"
 #include "Pixels.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScratchDirectory.h"
 #include "animator/ComposeFrame.h"
 #include "platform/classes/Stream.h"
@@ -19,8 +18,7 @@ namespace {
 std::string Tool() { return std::string(PLUMAVEX_BINARY_DIR) + "/tools/plumavex-gif/plumavex-gif"; }
 
 int RunTool(const std::string& Arguments) {
-  const int Status = std::system((Tool() + " " + Arguments + " 2>/dev/null").c_str());
-  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  return support::RunShell(Tool() + " " + Arguments + " 2>/dev/null", 300000).ExitStatus;
 }
 
 class ComposeCommand : public ::testing::Test {

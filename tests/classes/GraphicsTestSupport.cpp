@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/classes/Stream.h"
+#include "tests/support/ChildProcess.h"
 
 namespace graphicstest {
 
@@ -38,7 +39,8 @@ void WriteFileBytes(const std::string& Path, const std::vector<uint8_t>& Bytes) 
 
 void Convert(const std::string& Arguments) {
   const std::string command = "convert " + Arguments + " 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const support::TRunResult converted = support::RunShell(command);
+  ASSERT_EQ(converted.ExitStatus, 0) << command << "\n" << converted.Text();
 }
 
 std::vector<uint8_t> PeerRgb(const std::string& Path) {

@@ -14,6 +14,7 @@
 #include "platform/gdi/Bitmaps.h"
 #include "platform/user/WindowSystem.h"
 #include "platform/user/x11/X11Factory.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Require.h"
 #include "tests/support/XServer.h"
 
@@ -89,7 +90,7 @@ TEST(DemoRender, ThroughTheX11Backend) {
   for (int attempt = 0; attempt < 100 && differing != 0; ++attempt) {
     usleep(50000);
     Application->ProcessMessages();
-    ASSERT_EQ(std::system((grab + "+repage -depth 8 '" + ppm + "'").c_str()), 0);
+    ASSERT_EQ(support::RunShell(grab + "+repage -depth 8 '" + ppm + "'").ExitStatus, 0);
     const std::string shot = ReadFile(ppm);
     ASSERT_EQ(shot.compare(0, header.size(), header), 0) << shot.substr(0, 20);
     differing = 0;
@@ -103,7 +104,7 @@ TEST(DemoRender, ThroughTheX11Backend) {
       }
     }
   }
-  ASSERT_EQ(std::system((grab + "+repage '" + png + "'").c_str()), 0);
+  ASSERT_EQ(support::RunShell(grab + "+repage '" + png + "'").ExitStatus, 0);
   EXPECT_EQ(differing, 0);
 }
 

@@ -243,6 +243,25 @@ TEST(Decoding, CodeStreamThatRunsOutKeepsTheRowsDecoded) {
   EXPECT_EQ(Decoded.Indices, (std::vector<uint8_t>{1, 2, 3, 0, 0, 0, 0, 0, 0}));
 }
 
+// A stream reused frame after frame holds the last frame's bytes; a frame
+// cut short decoded into it still leaves the rest at index 0, row ends too.
+TEST(Decoding, AReusedStreamGivesTheBytesOfAFreshOne) {
+  TGIFImage Image;
+  TBytes Codes = LiteralCodeStream(4, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  Codes.resize(5);
+  Codes[1] = 3;
+  Codes.push_back(0);
+  LoadFrame(Image, 3, 3, 4, Codes);
+  const TBytes Fresh = DecodeFrame(*Image.Frames(0));
+  for (const int64_t Extra : {0, 1000}) {
+    TMemoryStream Reused;
+    Reused.SetSize(static_cast<int64_t>(Fresh.size()) + Extra);
+    std::memset(Reused.Memory(), 0xA5, static_cast<size_t>(Reused.Size()));
+    Image.Frames(0)->DecodeToDIBStream(Reused);
+    EXPECT_EQ(Reused.Bytes(), Fresh) << Extra << " bytes more before";
+  }
+}
+
 TEST(Decoding, ProgressReachesTheImagesHandler) {
   TGIFImage Image;
   LoadFrame(Image, 2, 1, 2, LiteralCodeStream(2, {1, 2}));

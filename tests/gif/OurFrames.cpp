@@ -8,6 +8,7 @@
 #include <string>
 
 #include "imaging/PixelFormats.h"
+#include "tests/support/ChildProcess.h"
 
 namespace test {
 
@@ -49,7 +50,7 @@ std::vector<std::vector<support::TPeerColor>> DecodeWithImageMagick(const std::s
   const std::string command = "convert '" + Path + "' -alpha off -depth 8 +adjoin '" +
                               (folder / "frame-%d.rgb").string() + "' 2>/dev/null";
   std::vector<std::vector<support::TPeerColor>> result;
-  if (std::system(command.c_str()) == 0) {
+  if (support::RunShell(command).ExitStatus == 0) {
     for (size_t i = 0; i < Frames; ++i) {
       std::ifstream in(folder / ("frame-" + std::to_string(i) + ".rgb"), std::ios::binary);
       if (!in) break;
