@@ -1,8 +1,9 @@
 // libFuzzer over the LZW decoder. The first five bytes choose the frame
 // (flags: interlaced, progress on, DIB bit count; colour depth; width; height),
 // the rest is the code stream. Only the system's own failures are expected.
-// Whatever decodes must survive a round trip through the encoder unchanged,
-// so encoder faults crash the run too.
+// Whatever decodes must decode the same over pixels holding anything, and
+// survive a round trip through the encoder unchanged, so encoder faults crash
+// the run too.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,13 +16,19 @@
 
 namespace {
 
-std::vector<uint8_t> Decode(std::span<const uint8_t> Codes, const TDibRows& Rows, bool Interlaced, uint8_t Depth,
-                            const TCodecProgress& Progress) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(Rows.RowSize() * Rows.Height), 0);
+// Over zeroed pixels, or over pixels holding anything, which must end the
+// same, also when the decode fails. True when it decodes.
+bool Decode(std::span<const uint8_t> Codes, const TDibRows& Rows, bool Interlaced, uint8_t Depth,
+            const TCodecProgress& Progress, std::vector<uint8_t>& Pixels, TPixelsStart Start = TPixelsStart::Zeroed) {
+  Pixels.assign(static_cast<size_t>(Rows.RowSize() * Rows.Height), Start == TPixelsStart::Zeroed ? 0 : 0xA5);
   TByteSource source{Codes};
-  DecodeCodeStream(source, Rows, Interlaced, Depth, pixels.data(), Progress);
+  try {
+    DecodeCodeStream(source, Rows, Interlaced, Depth, Pixels.data(), Progress, Start);
+  } catch (const ELzwError&) {
+    return false;
+  }
   if (source.Consumed > Codes.size()) std::abort();
-  return pixels;
+  return true;
 }
 
 struct TVectorSink final : TByteSink {
@@ -52,15 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     };
   }
 
-  std::vector<uint8_t> decoded;
-  try {
-    decoded = Decode({Data + 5, Size - 5}, rows, interlaced, depth, progress);
-  } catch (const ELzwError&) {
-    return 0;
-  }
+  const std::span<const uint8_t> codes(Data + 5, Size - 5);
+  std::vector<uint8_t> decoded, overwritten;
+  const bool decodes = Decode(codes, rows, interlaced, depth, progress, decoded);
+  if (Decode(codes, rows, interlaced, depth, {}, overwritten, TPixelsStart::Unset) != decodes) std::abort();
+  if (overwritten != decoded) std::abort();
+  if (!decodes) return 0;
 
   TVectorSink encoded;
   EncodeCodeStream(encoded, rows, interlaced, decoded.data(), encoderProgress);
-  if (Decode(encoded.Bytes, rows, interlaced, static_cast<uint8_t>(bitCount), progress) != decoded) std::abort();
+  std::vector<uint8_t> again;
+  if (!Decode(encoded.Bytes, rows, interlaced, static_cast<uint8_t>(bitCount), progress, again)) std::abort();
+  if (again != decoded) std::abort();
   return 0;
 }

@@ -14,7 +14,10 @@ void TGIFFrame::NewBitmap() {
 
 void TGIFFrame::CountDecoded() {
   FDecodedPixels = static_cast<uint64_t>(FBitmap->Width()) * static_cast<uint64_t>(FBitmap->Height());
-  if (FOwner != nullptr) FOwner->FKeptPixels += FDecodedPixels;
+  if (FOwner != nullptr) {
+    FOwner->FKeptPixels += FDecodedPixels;
+    FDecodedAt = ++FOwner->FDecodeCount;
+  }
 }
 
 void TGIFFrame::ForgetDecoded() {
@@ -133,16 +136,26 @@ bool TGIFImage::Transparent() const {
   return false;
 }
 
+// An animation played in a loop asks for its frames in turn, each next
+// wanted a whole loop later; letting go of the bitmap decoded last keeps a
+// steady set of frames that fit the limit, so each loop decodes only the
+// frames beyond them. Letting go of the oldest would let go of every frame
+// just before it is wanted again: one frame over the limit, and every frame
+// of every loop would be decoded afresh.
 void TGIFImage::MakeRoomForDecoded(const TGIFFrame& Frame, uint64_t Pixels) {
   const uint64_t Bound = GIFPixelBound();
   const uint64_t Limit = KeptDecodedPixelLimit();
   const uint64_t Keep = Bound == 0 ? Limit : (Limit == 0 ? Bound : std::min(Bound, Limit));
   if (Keep == 0) return;
   const TGIFFrame* Current = FFrames.empty() ? nullptr : CurrentOrFirstFrame();
-  for (size_t Tried = 0; FKeptPixels + Pixels > Keep && Tried < FFrames.size(); ++Tried) {
-    if (FReleaseFrom >= FFrames.size()) FReleaseFrom = 0;
-    TGIFFrame& Other = *FFrames[FReleaseFrom++];
-    if (&Other != &Frame && &Other != Current && Other.FDecodedPixels > 0) Other.DropDecoded();
+  while (FKeptPixels + Pixels > Keep) {
+    TGIFFrame* Latest = nullptr;
+    for (const auto& Other : FFrames)
+      if (Other.get() != &Frame && Other.get() != Current && Other->FDecodedPixels > 0 &&
+          (Latest == nullptr || Other->FDecodedAt > Latest->FDecodedAt))
+        Latest = Other.get();
+    if (Latest == nullptr) break;
+    Latest->DropDecoded();
   }
   if (Bound != 0 && FKeptPixels + Pixels > Bound) GIFError(LoadStr(StringId::ImageTooLarge));
 }

@@ -316,6 +316,7 @@ class TGIFFrame : public TPersistent {
   TGIFImage* FOwner = nullptr;            // not owned
   std::unique_ptr<TBitmap> FBitmap;
   uint64_t FDecodedPixels = 0;            // of FBitmap, when decoded from the item
+  uint64_t FDecodedAt = 0;                // the owner's count of decodes when FBitmap was counted
   int16_t FTransparentIndex = -1;
   TColor FIndexColor = NoColor;           // TransparentColor when FTransparentIndex was set
   TGIFItem* FItem = nullptr;              // one reference held
@@ -419,9 +420,10 @@ class TGIFImage : public TGraphic {
   void DecodeFirstFrame();
   void TakeData(TGIFData* NewData);
   // Before Frame decodes Pixels more: lets go of other frames' decoded
-  // bitmaps (never the current frame's, whose palette may be in use) until
-  // the kept pixels and Pixels fit the kept-frames limit and the bound; "GIF
-  // image is too large to decode" when they cannot fit the bound.
+  // bitmaps (never the current frame's, whose palette may be in use), the
+  // last decoded first, until the kept pixels and Pixels fit the kept-frames
+  // limit and the bound; "GIF image is too large to decode" when they cannot
+  // fit the bound.
   void MakeRoomForDecoded(const TGIFFrame& Frame, uint64_t Pixels);
 
   TGIFData* FData = nullptr;              // one reference held; never null after construction
@@ -433,7 +435,7 @@ class TGIFImage : public TGraphic {
   TColor FBackgroundColor = NoColor;
   TGIFProgressEvent FOnProgress;
   uint64_t FKeptPixels = 0;
-  size_t FReleaseFrom = 0;                // where the next search for a bitmap to let go starts
+  uint64_t FDecodeCount = 0;              // bitmaps counted as kept so far, the age of each
 };
 
 // The clipboard format number of "GIF Image", known once RegisterGIFImageUnit has run.

@@ -38,7 +38,6 @@ void TGIFImage::ClearFrames() {
   std::vector<std::unique_ptr<TGIFFrame>> Closing;
   Closing.swap(FFrames);
   for (auto& Frame : Closing) Frame.reset();
-  FReleaseFrom = 0;
 }
 
 TGIFFrame* TGIFImage::Frames(int Index) const {

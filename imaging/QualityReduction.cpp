@@ -4,24 +4,33 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "imaging/PixelFormats.h"
 
 namespace {
 
-constexpr int Levels = 64;            // histogram cells per channel
-constexpr int Side = Levels + 1;      // with the zero border of the summed tables
+// Histogram cells per channel: 64 where the picture is large enough to pay
+// for the 11 MB of summed tables, else 32 (0.1 to 0.4 dB less on small
+// photographs, a tenth of their time).
+constexpr int FineLevels = 64;
+constexpr int CoarseLevels = 32;
+constexpr int64_t FinePixels = 1 << 20;
 constexpr int KMeansPasses = 3;
 
-constexpr int Cell(int R, int G, int B) { return (R * Side + G) * Side + B; }
 
 // The summed moments of the histogram: count, channel sums and the sum of
 // squares, each a 3-D prefix sum so any box's total takes eight reads.
 struct TMoments {
+  int Levels;
+  int Side;  // with the zero border of the summed tables
   std::vector<int64_t> W, R, G, B;
   std::vector<double> Q;
-  TMoments() : W(Side * Side * Side), R(W.size()), G(W.size()), B(W.size()), Q(W.size()) {}
+  explicit TMoments(int CellsPerChannel)
+      : Levels(CellsPerChannel), Side(Levels + 1), W(static_cast<size_t>(Side) * Side * Side), R(W.size()), G(W.size()),
+        B(W.size()), Q(W.size()) {}
+  int Cell(int R, int G, int B) const { return (R * Side + G) * Side + B; }
 };
 
 struct TBox {
@@ -29,9 +38,9 @@ struct TBox {
 };
 
 template <typename T>
-T Volume(const TBox& C, const std::vector<T>& M) {
-  return M[Cell(C.R1, C.G1, C.B1)] - M[Cell(C.R1, C.G1, C.B0)] - M[Cell(C.R1, C.G0, C.B1)] + M[Cell(C.R1, C.G0, C.B0)] -
-         M[Cell(C.R0, C.G1, C.B1)] + M[Cell(C.R0, C.G1, C.B0)] + M[Cell(C.R0, C.G0, C.B1)] - M[Cell(C.R0, C.G0, C.B0)];
+T Volume(const TBox& C, const std::vector<T>& V, const TMoments& M) {
+  return V[M.Cell(C.R1, C.G1, C.B1)] - V[M.Cell(C.R1, C.G1, C.B0)] - V[M.Cell(C.R1, C.G0, C.B1)] + V[M.Cell(C.R1, C.G0, C.B0)] -
+         V[M.Cell(C.R0, C.G1, C.B1)] + V[M.Cell(C.R0, C.G1, C.B0)] + V[M.Cell(C.R0, C.G0, C.B1)] - V[M.Cell(C.R0, C.G0, C.B0)];
 }
 
 struct TSums {
@@ -39,20 +48,21 @@ struct TSums {
 };
 
 TSums BoxSums(const TBox& C, const TMoments& M) {
-  return {Volume(C, M.W), Volume(C, M.R), Volume(C, M.G), Volume(C, M.B)};
+  return {Volume(C, M.W, M), Volume(C, M.R, M), Volume(C, M.G, M), Volume(C, M.B, M)};
 }
 
 double Variance(const TBox& C, const TMoments& M) {
   const TSums S = BoxSums(C, M);
   if (S.W == 0) return 0;
   const double Squares = static_cast<double>(S.R) * S.R + static_cast<double>(S.G) * S.G + static_cast<double>(S.B) * S.B;
-  return Volume(C, M.Q) - Squares / static_cast<double>(S.W);
+  return Volume(C, M.Q, M) - Squares / static_cast<double>(S.W);
 }
 
 void Accumulate(TMoments& M) {
-  for (int R = 1; R < Side; ++R)
-    for (int G = 1; G < Side; ++G)
-      for (int B = 1; B < Side; ++B) {
+  const auto Cell = [&M](int R, int G, int B) { return M.Cell(R, G, B); };
+  for (int R = 1; R < M.Side; ++R)
+    for (int G = 1; G < M.Side; ++G)
+      for (int B = 1; B < M.Side; ++B) {
         const int At = Cell(R, G, B);
         const auto Sum = [&](auto& V) {
           V[At] += V[Cell(R - 1, G, B)] + V[Cell(R, G - 1, B)] + V[Cell(R, G, B - 1)] - V[Cell(R - 1, G - 1, B)] -
@@ -114,45 +124,36 @@ struct TColorF {
   double R, G, B;
 };
 
-// The palette sorted on green, the channel the eye weighs most, so a search
-// can start at the nearest green and stop once green alone is too far.
+// The palette's nearest entry to a colour, searched among the entries that
+// can be nearest anywhere in the colour's cell of a grid (those
+// whose least distance to the cell is within the smallest greatest
+// distance of any entry), nearest to the cell first, so the search stops
+// at the first entry whose least distance is no better than the best found.
+// A cell's candidates are found the first time a colour falls in it: a
+// grid of 8 cells a side costs less to fill, one of 16 less to search,
+// which pays from a megapixel on.
 class TNearest {
  public:
-  explicit TNearest(const std::vector<TColorF>& Palette) {
+  TNearest(const std::vector<TColorF>& Palette, int GridBits)
+      : FGridBits(GridBits), FCellBits(8 - GridBits), FCellSide(1 << FCellBits), FCells(size_t{1} << (3 * GridBits)) {
     for (size_t K = 0; K < Palette.size(); ++K)
       FEntries.push_back({static_cast<int>(std::lround(Palette[K].R)), static_cast<int>(std::lround(Palette[K].G)),
                           static_cast<int>(std::lround(Palette[K].B)), static_cast<int>(K)});
-    std::sort(FEntries.begin(), FEntries.end(), [](const TEntry& A, const TEntry& B) { return A.G < B.G; });
-    for (int G = 0; G < 256; ++G)
-      FStart[G] = static_cast<int>(std::lower_bound(FEntries.begin(), FEntries.end(), G,
-                                                    [](const TEntry& E, int V) { return E.G < V; }) -
-                                   FEntries.begin());
   }
-  int Find(int R, int G, int B) const {
-    const int N = static_cast<int>(FEntries.size());
-    const int Start = FStart[std::clamp(G, 0, 255)];
+  // R, G and B from 0 to 255.
+  int Find(int R, int G, int B) {
+    std::vector<TCandidate>& Cell =
+        FCells[static_cast<size_t>((R >> FCellBits) << (2 * FGridBits) | (G >> FCellBits) << FGridBits | (B >> FCellBits))];
+    if (Cell.empty()) Cell = Candidates(R >> FCellBits, G >> FCellBits, B >> FCellBits);
     int Best = 0;
     int BestDistance = 1 << 30;
-    for (int Up = Start, Down = Start - 1; Up < N || Down >= 0;) {
-      if (Up < N) {
-        const TEntry& E = FEntries[Up];
-        const int DG = E.G - G;
-        if (DG * DG >= BestDistance) {
-          Up = N;
-        } else {
-          Consider(E, R, G, B, Best, BestDistance);
-          ++Up;
-        }
-      }
-      if (Down >= 0) {
-        const TEntry& E = FEntries[Down];
-        const int DG = E.G - G;
-        if (DG * DG >= BestDistance) {
-          Down = -1;
-        } else {
-          Consider(E, R, G, B, Best, BestDistance);
-          --Down;
-        }
+    for (const TCandidate& C : Cell) {
+      if (C.Least >= BestDistance) break;
+      const TEntry& E = FEntries[static_cast<size_t>(C.Entry)];
+      const int D = (E.R - R) * (E.R - R) + (E.G - G) * (E.G - G) + (E.B - B) * (E.B - B);
+      if (D < BestDistance) {
+        BestDistance = D;
+        Best = E.Index;
       }
     }
     return Best;
@@ -162,16 +163,44 @@ class TNearest {
   struct TEntry {
     int R, G, B, Index;
   };
-  static void Consider(const TEntry& E, int R, int G, int B, int& Best, int& BestDistance) {
-    const int D = (E.R - R) * (E.R - R) + (E.G - G) * (E.G - G) + (E.B - B) * (E.B - B);
-    if (D < BestDistance) {
-      BestDistance = D;
-      Best = E.Index;
-    }
+  struct TCandidate {
+    int Least;  // the entry's least squared distance to the cell
+    int Entry;
+  };
+  // Squared distances from V to the nearest and the farthest of a cell's
+  // levels from Low on.
+  int Least(int V, int Low) const {
+    const int High = Low + FCellSide - 1;
+    const int D = V < Low ? Low - V : V > High ? V - High : 0;
+    return D * D;
   }
+  int Greatest(int V, int Low) const {
+    const int D = std::max(std::abs(V - Low), std::abs(V - (Low + FCellSide - 1)));
+    return D * D;
+  }
+  std::vector<TCandidate> Candidates(int CellR, int CellG, int CellB) const {
+    const int R = CellR * FCellSide, G = CellG * FCellSide, B = CellB * FCellSide;
+    int Limit = 1 << 30;
+    for (const TEntry& E : FEntries) Limit = std::min(Limit, Greatest(E.R, R) + Greatest(E.G, G) + Greatest(E.B, B));
+    std::vector<TCandidate> Found;
+    for (size_t K = 0; K < FEntries.size(); ++K) {
+      const TEntry& E = FEntries[K];
+      const int D = Least(E.R, R) + Least(E.G, G) + Least(E.B, B);
+      if (D <= Limit) Found.push_back({D, static_cast<int>(K)});
+    }
+    std::sort(Found.begin(), Found.end(), [](const TCandidate& A, const TCandidate& B) { return A.Least < B.Least; });
+    return Found;
+  }
+  int FGridBits;
+  int FCellBits;
+  int FCellSide;
   std::vector<TEntry> FEntries;
-  std::array<int, 256> FStart{};
+  std::vector<std::vector<TCandidate>> FCells;
 };
+
+constexpr int CoarseGrid = 3;
+constexpr int FineGrid = 4;
+int GridFor(int32_t Width, int32_t Height) { return int64_t{Width} * Height >= FinePixels ? FineGrid : CoarseGrid; }
 
 struct TCellMean {
   TColorF Mean;
@@ -181,7 +210,7 @@ struct TCellMean {
 // Moves each colour to the mean of the cells nearest to it.
 void RefineByKMeans(std::vector<TColorF>& Palette, const std::vector<TCellMean>& Cells) {
   for (int Pass = 0; Pass < KMeansPasses; ++Pass) {
-    const TNearest Nearest(Palette);
+    TNearest Nearest(Palette, CoarseGrid);
     std::vector<TColorF> Sum(Palette.size(), TColorF{0, 0, 0});
     std::vector<double> Weight(Palette.size(), 0);
     for (const TCellMean& Cell : Cells) {
@@ -198,7 +227,7 @@ void RefineByKMeans(std::vector<TColorF>& Palette, const std::vector<TCellMean>&
 }
 
 std::vector<TColorF> ChoosePalette(const TMoments& M, int Colors) {
-  std::vector<TBox> Boxes{{0, Levels, 0, Levels, 0, Levels}};
+  std::vector<TBox> Boxes{{0, M.Levels, 0, M.Levels, 0, M.Levels}};
   std::vector<double> Spread{Variance(Boxes[0], M)};
   while (static_cast<int>(Boxes.size()) < Colors) {
     const size_t Next = static_cast<size_t>(std::max_element(Spread.begin(), Spread.end()) - Spread.begin());
@@ -248,12 +277,13 @@ std::vector<TColorF> ExactColors(int32_t Width, int32_t Height, const uint8_t* B
 
 // Wu's cuts of the picture's histogram, refined by k-means.
 std::vector<TColorF> ChoosePaletteOf(int32_t Width, int32_t Height, const uint8_t* Buffer, size_t SourceRow, int Colors) {
-  TMoments M;
+  TMoments M(int64_t{Width} * Height >= FinePixels ? FineLevels : CoarseLevels);
+  const int Shift = M.Levels == FineLevels ? 2 : 3;
   for (int32_t Y = 0; Y < Height; ++Y) {
     const uint8_t* Row = Buffer + static_cast<size_t>(Y) * SourceRow;
     for (int32_t X = 0; X < Width; ++X) {
       const int B = Row[X * 3], G = Row[X * 3 + 1], R = Row[X * 3 + 2];
-      const int At = Cell(R / 4 + 1, G / 4 + 1, B / 4 + 1);
+      const int At = M.Cell((R >> Shift) + 1, (G >> Shift) + 1, (B >> Shift) + 1);
       ++M.W[At];
       M.R[At] += R;
       M.G[At] += G;
@@ -275,6 +305,55 @@ std::vector<TColorF> ChoosePaletteOf(int32_t Width, int32_t Height, const uint8_
 
 }
 
+// Rows First to Last (exclusive) as their nearest entries, into Out (one
+// byte a pixel). Photographs repeat colours along a row; a small cache of
+// exact colours saves most searches.
+void MapRows(int32_t Width, int32_t First, int32_t Last, const uint8_t* Buffer, size_t SourceRow,
+             const std::vector<TColorF>& Palette, int Grid, uint8_t* Out) {
+  TNearest Nearest(Palette, Grid);
+  constexpr size_t CacheSize = 1 << 16;
+  std::vector<uint32_t> CacheKey(CacheSize, 0xFFFFFFFF);
+  std::vector<uint8_t> CacheIndex(CacheSize);
+  for (int32_t Y = First; Y < Last; ++Y) {
+    const uint8_t* Row = Buffer + static_cast<size_t>(Y) * SourceRow;
+    uint8_t* To = Out + static_cast<size_t>(Y - First) * static_cast<size_t>(Width);
+    for (int32_t X = 0; X < Width; ++X) {
+      const uint32_t Key = static_cast<uint32_t>(Row[X * 3]) | static_cast<uint32_t>(Row[X * 3 + 1]) << 8 |
+                           static_cast<uint32_t>(Row[X * 3 + 2]) << 16;
+      const size_t Slot = (Key * 2654435761u) >> 16 & (CacheSize - 1);
+      if (CacheKey[Slot] != Key) {
+        CacheKey[Slot] = Key;
+        CacheIndex[Slot] = static_cast<uint8_t>(Nearest.Find(Row[X * 3 + 2], Row[X * 3 + 1], Row[X * 3]));
+      }
+      To[X] = CacheIndex[Slot];
+    }
+  }
+}
+
+// Every pixel as its nearest entry, bands of rows shared out among the
+// processors (about a quarter megapixel each at least); the indices go over
+// the rows once all are read, as a band's output would overwrite rows
+// another band has still to read.
+void MapRowsInBands(int32_t Width, int32_t Height, uint8_t* Buffer, size_t SourceRow, size_t TargetRow,
+                    const std::vector<TColorF>& Palette) {
+  const size_t Pixels = static_cast<size_t>(Width) * static_cast<size_t>(Height);
+  const int32_t Bands = static_cast<int32_t>(
+      std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, Pixels / 250000 + 1, static_cast<size_t>(Height)}));
+  std::vector<uint8_t> Indices(Pixels);
+  const auto Band = [&](int32_t K) {
+    const int32_t First = static_cast<int32_t>(int64_t{Height} * K / Bands);
+    const int32_t Last = static_cast<int32_t>(int64_t{Height} * (K + 1) / Bands);
+    MapRows(Width, First, Last, Buffer, SourceRow, Palette, GridFor(Width, Height), Indices.data() + static_cast<size_t>(First) * static_cast<size_t>(Width));
+  };
+  std::vector<std::thread> Helpers;
+  for (int32_t K = 1; K < Bands; ++K) Helpers.emplace_back(Band, K);
+  Band(0);
+  for (std::thread& Helper : Helpers) Helper.join();
+  for (int32_t Y = 0; Y < Height; ++Y)
+    std::memcpy(Buffer + static_cast<size_t>(Y) * TargetRow, Indices.data() + static_cast<size_t>(Y) * static_cast<size_t>(Width),
+                static_cast<size_t>(Width));
+}
+
 // Every pixel as its nearest entry of Palette (rounded to whole levels), or
 // dithered; fills ColorTable and returns the number of entries.
 int MapToPalette(int32_t Width, int32_t Height, uint8_t* Buffer, size_t SourceRow, size_t TargetRow,
@@ -289,31 +368,12 @@ int MapToPalette(int32_t Width, int32_t Height, uint8_t* Buffer, size_t SourceRo
     Entries.push_back({R, G, B});
     Palette[K] = {static_cast<double>(R), static_cast<double>(G), static_cast<double>(B)};
   }
-  const TNearest Nearest(Palette);
-
   if (!Dither) {
-    // Photographs repeat colours along a row; a small cache of exact colours
-    // saves most searches.
-    constexpr size_t CacheSize = 1 << 16;
-    std::vector<uint32_t> CacheKey(CacheSize, 0xFFFFFFFF);
-    std::vector<uint8_t> CacheIndex(CacheSize);
-    for (int32_t Y = 0; Y < Height; ++Y) {
-      const uint8_t* Row = Buffer + static_cast<size_t>(Y) * SourceRow;
-      uint8_t* Out = Buffer + static_cast<size_t>(Y) * TargetRow;
-      for (int32_t X = 0; X < Width; ++X) {
-        const uint32_t Key = static_cast<uint32_t>(Row[X * 3]) | static_cast<uint32_t>(Row[X * 3 + 1]) << 8 |
-                             static_cast<uint32_t>(Row[X * 3 + 2]) << 16;
-        const size_t Slot = (Key * 2654435761u) >> 16 & (CacheSize - 1);
-        if (CacheKey[Slot] != Key) {
-          CacheKey[Slot] = Key;
-          CacheIndex[Slot] = static_cast<uint8_t>(Nearest.Find(Row[X * 3 + 2], Row[X * 3 + 1], Row[X * 3]));
-        }
-        Out[X] = CacheIndex[Slot];
-      }
-    }
+    MapRowsInBands(Width, Height, Buffer, SourceRow, TargetRow, Palette);
     return static_cast<int>(Palette.size());
   }
 
+  TNearest Nearest(Palette, GridFor(Width, Height));
   // Floyd-Steinberg: 7/16 ahead, 3/16, 5/16 and 1/16 on the next row, in
   // sixteenths kept per channel for this row and the next.
   std::vector<int> ThisError((static_cast<size_t>(Width) + 2) * 3, 0), NextError(ThisError.size(), 0);

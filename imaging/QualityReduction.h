@@ -1,5 +1,5 @@
 #pragma once
-// The quality method: Wu's variance-minimising cuts of a 6-bit-per-channel
+// The quality method: Wu's variance-minimising cuts of a 5- or 6-bit-per-channel
 // colour histogram, refined by k-means passes over the histogram's cells,
 // then every pixel mapped to its nearest colour (or, dithered, its error
 // spread by Floyd and Steinberg's weights). Not one of the model's six

@@ -525,11 +525,17 @@ void DecodeCodeStream(TByteSource& Source, const TDibRows& Rows, bool Interlaced
                       void* Pixels, const TCodecProgress& Progress, TPixelsStart Start) {
   if (Progress) Progress(stBegin, 0, {});
   try {
+    // a failure before any code is read leaves no pixel stored: all zero
+    auto failBeforeCodes = [&](TLzwFailure Failure) {
+      if (Start == TPixelsStart::Unset && Pixels != nullptr && Rows.Height > 0)
+        std::memset(Pixels, 0, static_cast<size_t>(Rows.RowSize() * Rows.Height));
+      throw ELzwError(Failure);
+    };
     Source.Consumed = 0;
-    if (Source.Bytes.empty()) throw ELzwError(TLzwFailure::Truncated);
+    if (Source.Bytes.empty()) failBeforeCodes(TLzwFailure::Truncated);
     const uint8_t minCodeSize = Source.Bytes[0];
     Source.Consumed = 1;
-    if (minCodeSize < 2 || minCodeSize > 9) throw ELzwError(TLzwFailure::CodeSizeRange);
+    if (minCodeSize < 2 || minCodeSize > 9) failBeforeCodes(TLzwFailure::CodeSizeRange);
     TDecoder decoder(Source, Rows, Interlaced, BitsPerPixel, minCodeSize, Pixels, Start, Progress);
     try {
       decoder.Run();

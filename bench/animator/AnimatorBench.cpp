@@ -1,6 +1,8 @@
-// Paint cost per animator tick: the corpus animations, and a 1920x1080
-// animation of 100 partial frames (a sprite moving over a still background)
-// made at the first run with ImageMagick and gifsicle. A tick is what the
+// Paint cost per animator tick: the corpus animations, a 1920x1080
+// animation of 100 partial frames (a sprite moving over a still background),
+// and 1920x1080 animations of 30 and 100 full frames, whose decoded frames
+// the picture keeps all of and a third of (its kept-frames limit), made at
+// the first run with ImageMagick and gifsicle. A tick is what the
 // saver's timer does: the virtual clock reaches the frame's time, the timer
 // message advances the frame, the control composes and paints at once.
 //
@@ -33,6 +35,17 @@ std::string PartialAnimation() {
   if (!std::filesystem::exists(File)) {
     std::fprintf(stderr, "making %s ...\n", File.c_str());
     const std::string Command = std::string("sh '") + PLUMAVEX_BENCH_SCRIPT + "' '" + File + "'";
+    if (std::system(Command.c_str()) != 0) return {};
+  }
+  return File;
+}
+
+std::string FullFrameAnimation(int Frames) {
+  const std::string File = std::string(PLUMAVEX_BENCH_WORK) + "/full-1920x1080x" + std::to_string(Frames) + ".gif";
+  if (!std::filesystem::exists(File)) {
+    std::fprintf(stderr, "making %s ...\n", File.c_str());
+    const std::string Command =
+        std::string("sh '") + PLUMAVEX_FULL_FRAMES_SCRIPT + "' " + std::to_string(Frames) + " '" + File + "'";
     if (std::system(Command.c_str()) != 0) return {};
   }
   return File;
@@ -192,6 +205,8 @@ void Playback(benchmark::State& State, const std::string& File) {
   const double MillisecondsPerTick = Cpu * 1000.0 / static_cast<double>(Ticks);
   State.counters["ms_per_tick"] = MillisecondsPerTick;
   State.counters["core_share_percent"] = 100.0 * Cpu / Shown;
+  const TGIFImage& Image = *Player.Animator().Image();
+  State.counters["decoded_MB_kept"] = static_cast<double>(Image.KeptDecodedPixels()) / (1 << 20);
   if (const double Peer = PeerMillisecondsPerFrame(File); Peer > 0) {
     State.counters["peer_ms_per_frame"] = Peer;
     State.counters["peer_over_ours"] = Peer / MillisecondsPerTick;
@@ -226,6 +241,13 @@ void RegisterAll() {
                                [Partial](benchmark::State& S) { Playback(S, Partial); })
       ->Unit(benchmark::kMillisecond)
       ->Iterations(3);
+  for (int Frames : {30, 100}) {
+    const std::string Full = FullFrameAnimation(Frames);
+    benchmark::RegisterBenchmark(("Playback/full-1920x1080/frames:" + std::to_string(Frames)).c_str(),
+                                 [Full](benchmark::State& S) { Playback(S, Full); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
+  }
   for (const std::string& File : CorpusAnimations()) {
     const std::string Name = std::filesystem::path(File).filename().string();
     benchmark::RegisterBenchmark(("Playback/corpus/" + Name).c_str(),

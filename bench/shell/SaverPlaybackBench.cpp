@@ -159,14 +159,17 @@ void ChooseGif(const fs::path& Scratch, const std::string& GifFile) {
   std::ofstream(Scratch / "config" / "plumavex.INI") << "[Config]\nGif=" << GifFile << "\n";
 }
 
-// Milliseconds from start until the middle of the picture's area of the
-// screen (Width x Height centred, at most 256 x 256 of it looked at) is not
-// all black.
+// Milliseconds from start until the picture's area of the screen (Width x
+// Height centred) is not all black: the whole of it up to 512 x 512, so a
+// first frame drawn only near its edges counts (gifplayer-muybridge.gif
+// starts as a black terminal with prompts down its left side), else the
+// middle 256 x 256, so polling a large picture does not load the server.
 double TimeToFirstFrame(const TXvfbServer& Server, const std::string& GifFile, int Width, int Height,
                         const fs::path& Scratch) {
   ChooseGif(Scratch, GifFile);
   Display* display = XOpenDisplay(Server.DisplayName().c_str());
-  const int w = std::min(Width, 256), h = std::min(Height, 256);
+  const bool whole = Width <= 512 && Height <= 512;
+  const int w = whole ? Width : std::min(Width, 256), h = whole ? Height : std::min(Height, 256);
   const int left = Server.Width() / 2 - w / 2, top = Server.Height() / 2 - h / 2;
   const auto start = Clock::now();
   const auto saver = Server.Start({PLUMAVEX_PROGRAM, "/S"}, SaverOptions(Scratch));

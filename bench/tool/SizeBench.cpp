@@ -6,7 +6,8 @@
 // encoder writes them), made here by plumavex-gif encode from a manifest and
 // gifsicle --unoptimize over one table. A program that fails on an input
 // (ImageMagick runs out of its pixel cache on the large one) counts with the
-// input's own size and is marked.
+// input's own size and is marked. Ours is also timed writing to a pipe,
+// which it does not sync, to show what the durable save of a file costs.
 #include <unistd.h>
 
 #include <cstdio>
@@ -67,17 +68,20 @@ int main() {
   Inputs.push_back(Large);
 
   const std::string Ours = (Work / "ours.gif").string(), Gifsicle = (Work / "gifsicle.gif").string(),
-                    Magick = (Work / "magick.gif").string();
-  std::printf("%-52s %10s | %10s %8s | %10s %8s | %10s %8s | %6s %6s %6s\n", "animation", "input", "ours -O2", "ms",
-              "gifsicle", "ms", "magick", "ms", "size/g", "time/g", "size/m");
+                    Magick = (Work / "magick.gif").string(), Piped = (Work / "piped.gif").string();
+  std::printf("%-52s %10s | %10s %8s %8s | %10s %8s | %10s %8s | %6s %6s %6s %6s\n", "animation", "input", "ours -O2", "ms",
+              "pipe ms", "gifsicle", "ms", "magick", "ms", "size/g", "time/g", "pipe/g", "size/m");
   uintmax_t Total[3] = {0, 0, 0};
-  double Time[3] = {0, 0, 0};
+  double Time[4] = {0, 0, 0, 0};
   for (const std::string& Input : Inputs) {
     const bool IsLarge = Input == Large;
     const std::vector<std::string> Commands = {
         Quoted(Tool) + " convert " + Quoted(Input) + " " + Quoted(Ours) + " -O2",
         "gifsicle -O2 " + Quoted(Input) + " -o " + Quoted(Gifsicle) + " 2>/dev/null",
-        "convert " + Quoted(Input) + " -layers optimize " + Quoted(Magick) + " 2>/dev/null"};
+        "convert " + Quoted(Input) + " -layers optimize " + Quoted(Magick) + " 2>/dev/null",
+        // The same work written to a pipe, which needs no sync: what the
+        // atomic, durable save of a file costs shows as the difference.
+        Quoted(Tool) + " convert " + Quoted(Input) + " - -O2 >" + Quoted(Piped)};
     for (const std::string& Out : {Ours, Gifsicle, Magick}) std::filesystem::remove(Out);
     const std::vector<double> Seconds = BestSeconds(Commands, IsLarge ? 1 : 3);
     uintmax_t Sizes[3];
@@ -85,22 +89,22 @@ int main() {
     for (int K = 0; K < 3; ++K)
       Sizes[K] = Seconds[static_cast<size_t>(K)] < 0 || !std::filesystem::exists(Outputs[K]) ? std::filesystem::file_size(Input)
                                                                                               : std::filesystem::file_size(Outputs[K]);
-    for (int K = 0; K < 3; ++K) {
-      Total[K] += Sizes[K];
-      Time[K] += std::max(0.0, Seconds[static_cast<size_t>(K)]);
-    }
-    std::printf("%-52s %10ju | %10ju %8.1f | %10ju %8.1f | %10ju %8.1f | %6.3f %6.2f %6.3f\n",
+    for (int K = 0; K < 3; ++K) Total[K] += Sizes[K];
+    for (int K = 0; K < 4; ++K) Time[K] += std::max(0.0, Seconds[static_cast<size_t>(K)]);
+    std::printf("%-52s %10ju | %10ju %8.1f %8.1f | %10ju %8.1f | %10ju %8.1f | %6.3f %6.2f %6.2f %6.3f\n",
                 std::filesystem::path(Input).filename().string().c_str(), std::filesystem::file_size(Input), Sizes[0],
-                Seconds[0] * 1e3, Sizes[1], Seconds[1] * 1e3, Sizes[2], Seconds[2] * 1e3,
-                static_cast<double>(Sizes[0]) / static_cast<double>(Sizes[1]), Seconds[0] / Seconds[1],
+                Seconds[0] * 1e3, Seconds[3] * 1e3, Sizes[1], Seconds[1] * 1e3, Sizes[2], Seconds[2] * 1e3,
+                static_cast<double>(Sizes[0]) / static_cast<double>(Sizes[1]), Seconds[0] / Seconds[1], Seconds[3] / Seconds[1],
                 static_cast<double>(Sizes[0]) / static_cast<double>(Sizes[2]));
     if (Seconds[2] < 0) std::printf("%-52s ImageMagick failed on this input\n", "");
     std::fflush(stdout);
   }
-  std::printf("%-52s %10s | %10ju %8.1f | %10ju %8.1f | %10ju %8.1f | %6.3f %6.2f %6.3f\n", "total", "", Total[0], Time[0] * 1e3,
-              Total[1], Time[1] * 1e3, Total[2], Time[2] * 1e3, static_cast<double>(Total[0]) / static_cast<double>(Total[1]),
-              Time[0] / Time[1], static_cast<double>(Total[0]) / static_cast<double>(Total[2]));
-  std::printf("size/g, time/g: ours over gifsicle -O2 (below 1: ours smaller, faster); size/m: ours over ImageMagick\n");
+  std::printf("%-52s %10s | %10ju %8.1f %8.1f | %10ju %8.1f | %10ju %8.1f | %6.3f %6.2f %6.2f %6.3f\n", "total", "", Total[0],
+              Time[0] * 1e3, Time[3] * 1e3, Total[1], Time[1] * 1e3, Total[2], Time[2] * 1e3,
+              static_cast<double>(Total[0]) / static_cast<double>(Total[1]), Time[0] / Time[1], Time[3] / Time[1],
+              static_cast<double>(Total[0]) / static_cast<double>(Total[2]));
+  std::printf("size/g, time/g: ours over gifsicle -O2 (below 1: ours smaller, faster); pipe/g: ours written to a pipe (no\n"
+              "sync) over gifsicle; size/m: ours over ImageMagick\n");
   std::filesystem::remove_all(Work);
   return 0;
 }

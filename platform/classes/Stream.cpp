@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "platform/classes/Exceptions.h"
 #include "platform/kernel/FileDescriptor.h"
@@ -185,15 +186,61 @@ TFileStream::~TFileStream() {
   if (FHandle >= 0) ::close(FHandle);
 }
 
-int64_t TFileStream::Read(void* Buffer, int64_t Count) {
+namespace {
+
+// Up to Count bytes from Offset of the file; fewer only at its end or on an error.
+int64_t ReadAt(int Handle, uint8_t* Out, int64_t Count, int64_t Offset) {
   int64_t done = 0;
-  auto* out = static_cast<uint8_t*>(Buffer);
   while (done < Count) {
-    const ssize_t n = ::read(FHandle, out + done, static_cast<size_t>(Count - done));
+    const ssize_t n = ::pread(Handle, Out + done, static_cast<size_t>(Count - done), Offset + done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += n;
   }
+  return done;
+}
+
+constexpr int64_t SharedReadPart = int64_t{16} << 20;
+constexpr unsigned SharedReadThreads = 4;
+
+}  // namespace
+
+// Reading a large file into fresh memory costs mostly the kernel's providing
+// that memory, page by page, on the one core that reads; parts of at least
+// 16 MB read on their own threads put a few cores to it (a 130 MB GIF: some
+// 20 ms instead of 90 to 140 here). The parts are read whole, so the count
+// moved is still the run of bytes from the start.
+int64_t TFileStream::Read(void* Buffer, int64_t Count) {
+  auto* out = static_cast<uint8_t*>(Buffer);
+  const unsigned threads = static_cast<unsigned>(std::clamp<int64_t>(
+      Count / SharedReadPart, 1, std::min(SharedReadThreads, std::max(1u, std::thread::hardware_concurrency()))));
+  const int64_t start = threads > 1 ? ::lseek(FHandle, 0, SEEK_CUR) : -1;
+  if (start < 0) {
+    int64_t done = 0;
+    while (done < Count) {
+      const ssize_t n = ::read(FHandle, out + done, static_cast<size_t>(Count - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += n;
+    }
+    return done;
+  }
+  const int64_t part = (Count + threads - 1) / threads;
+  std::vector<int64_t> moved(threads, 0);
+  auto readPart = [&](unsigned k) {
+    const int64_t from = part * k;
+    moved[k] = ReadAt(FHandle, out + from, std::min(part, Count - from), start + from);
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned k = 1; k < threads; ++k) helpers.emplace_back(readPart, k);
+  readPart(0);
+  for (auto& helper : helpers) helper.join();
+  int64_t done = 0;
+  for (unsigned k = 0; k < threads; ++k) {
+    done += moved[k];
+    if (moved[k] < std::min(part, Count - part * k)) break;
+  }
+  ::lseek(FHandle, start + done, SEEK_SET);
   return done;
 }
 

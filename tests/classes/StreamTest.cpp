@@ -293,3 +293,33 @@ TEST(ReadOnlyMemoryStream, ReadsAndSeeksLikeAMemoryStreamAndRefusesWrites) {
   EXPECT_EQ(stream.ReadByte(), 2);
   EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
 }
+
+// Reads of 32 MB and more are shared out among threads in parts; the bytes,
+// the count and the position afterwards are those of one sequential read,
+// also where the file ends inside a later part.
+TEST(FileStream, LargeReadsMoveEveryByteAndStopWhereTheFileEnds) {
+  test::TScratchDirectory scratch;
+  const std::string path = scratch.Path() + "/large";
+  const int64_t size = (int64_t{50} << 20) + 12345;
+  {
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 131 + i / 65536);
+    TMemoryStream out;
+    out.WriteBuffer(bytes.data(), size);
+    out.SaveToFile(path);
+  }
+  for (const int64_t from : {int64_t{0}, int64_t{7}, int64_t{20} << 20}) {
+    TFileStream in(path, fmOpenRead);
+    in.SetPosition(from);
+    std::vector<uint8_t> got(static_cast<size_t>(size));
+    // The whole size asked each time: past the end for a later start.
+    EXPECT_EQ(in.Read(got.data(), size), size - from) << from;
+    EXPECT_EQ(in.Position(), size) << from;
+    size_t wrong = 0;
+    for (int64_t i = 0; i < size - from; ++i) {
+      const int64_t at = from + i;
+      wrong += got[static_cast<size_t>(i)] != static_cast<uint8_t>(at * 131 + at / 65536);
+    }
+    EXPECT_EQ(wrong, 0u) << from;
+  }
+}

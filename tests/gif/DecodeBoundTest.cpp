@@ -157,6 +157,35 @@ TEST(DecodeBound, KeptFramesLimitLetsGoOfFramesAndRefusesNone) {
   }
 }
 
+// Ten 10 x 10 frames played in a loop under a limit of four: the frame
+// decoded last is let go of first, so frames 0 to 2 stay decoded and each
+// later loop decodes only the seven beyond them (letting go of the oldest
+// would decode nine of every ten).
+TEST(DecodeBound, FramesPlayedInALoopPastTheLimitKeepASteadySet) {
+  struct TLimitScope {
+    explicit TLimitScope(uint64_t Pixels) { SetKeptDecodedPixelLimit(Pixels); }
+    ~TLimitScope() { SetKeptDecodedPixelLimit(DefaultKeptDecodedPixels); }
+  } Limit(400);
+  TGIFImage Image;
+  Load(Image, FramesGif(10, 10, 10), true);
+  int Decodes = 0;
+  Image.SetOnProgress([&](TObject*, TCodecStage Stage, uint8_t, bool, const TRect&, const std::string&) {
+    if (Stage == stBegin) ++Decodes;
+  });
+  std::vector<std::vector<uint8_t>> First;
+  for (int F = 0; F < 10; ++F) First.push_back(BitmapIndices(*Image.Frames(F)->GetBitmap()));
+  EXPECT_EQ(Decodes, 9) << "frame 0 was decoded at load";
+  for (int Loop = 0; Loop < 3; ++Loop) {
+    Decodes = 0;
+    for (int F = 0; F < 10; ++F) {
+      EXPECT_TRUE(BitmapIndices(*Image.Frames(F)->GetBitmap()) == First[F]) << Loop << " " << F;
+      EXPECT_LE(Image.KeptDecodedPixels(), 400u);
+    }
+    EXPECT_EQ(Decodes, 7) << Loop;
+  }
+  for (int F = 0; F < 3; ++F) EXPECT_NE(Image.Frames(F)->Bitmap(), nullptr) << F;
+}
+
 TEST(DecodeBound, FramesThatCannotFitBesideTheCurrentOneAreRefused) {
   const BoundScope Bound(150);
   TGIFImage Image;

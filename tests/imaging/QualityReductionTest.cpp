@@ -2,6 +2,7 @@
 // the picture than median cut where they do not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "imaging/MedianCut.h"
@@ -65,4 +66,37 @@ TEST(QualityReduction, ComesCloserThanMedianCutOnManyColours) {
   EXPECT_GT(Ours, Psnr(Source, Median, MedianTable) + 3);
   // Dithering trades the error's size for its spread; it stays close.
   EXPECT_GT(Psnr(Source, Dithered, DitheredTable), Ours - 6);
+}
+
+// Undithered, every pixel takes an entry no other is nearer than, on a
+// small picture and on one past a megapixel (a finer grid of candidate
+// cells, bands of rows mapped side by side); every seventh pixel checked.
+TEST(QualityReduction, EveryPixelTakesANearestEntry) {
+  struct TSize {
+    int32_t Width, Height;
+  };
+  for (const TSize Size : {TSize{200, 200}, TSize{1100, 1000}}) {
+    test::TPixelRows Rows(Size.Width, Size.Height);
+    for (int32_t Y = 0; Y < Size.Height; ++Y)
+      for (int32_t X = 0; X < Size.Width; ++X)
+        Rows.Set(X, Y, {static_cast<uint8_t>(X * 7 % 256), static_cast<uint8_t>(Y * 255 / (Size.Height - 1)),
+                        static_cast<uint8_t>((X / 5 + Y / 3) % 256)});
+    const test::TPixelRows Source = Rows;
+    RGBQUAD Table[256];
+    const int Colors = ReduceByQuality(Size.Width, Size.Height, Rows.Data(), Table, 256, false);
+    ASSERT_EQ(Colors, 256);
+    const uint8_t* Pixels = const_cast<test::TPixelRows&>(Source).Data();
+    const auto Distance = [](const uint8_t* P, const RGBQUAD& C) {
+      return (P[0] - C.rgbBlue) * (P[0] - C.rgbBlue) + (P[1] - C.rgbGreen) * (P[1] - C.rgbGreen) + (P[2] - C.rgbRed) * (P[2] - C.rgbRed);
+    };
+    long Farther = 0;
+    for (int64_t K = 0; K < int64_t{Size.Width} * Size.Height; K += 7) {
+      const int32_t X = static_cast<int32_t>(K % Size.Width), Y = static_cast<int32_t>(K / Size.Width);
+      const uint8_t* P = Pixels + Y * DIBRowBytes(Size.Width * 24) + 3 * X;
+      int Nearest = 1 << 30;
+      for (int E = 0; E < Colors; ++E) Nearest = std::min(Nearest, Distance(P, Table[E]));
+      Farther += Distance(P, Table[Rows.Index(X, Y)]) > Nearest;
+    }
+    EXPECT_EQ(Farther, 0) << Size.Width << " x " << Size.Height;
+  }
 }

@@ -19,6 +19,7 @@
 #include "gif/LzwStreams.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/classes/Stream.h"
+#include "tests/support/ScratchDirectory.h"
 
 namespace lzwtest {
 namespace {
@@ -32,8 +33,8 @@ struct TOutcome {
 
 using TDecodeFunction = void (*)(TStream&, const BITMAPINFOHEADER&, bool, uint8_t, void*, const TCodecProgress&);
 
-TOutcome Run(TDecodeFunction Decode, const std::vector<uint8_t>& Codes, int64_t Offset, int32_t Width,
-             int32_t Height, uint16_t BitCount, bool Interlaced, uint8_t BitsPerPixel, bool WithProgress) {
+TOutcome DecodeOutcome(TDecodeFunction Decode, const std::vector<uint8_t>& Codes, int64_t Offset, int32_t Width,
+                       int32_t Height, uint16_t BitCount, bool Interlaced, uint8_t BitsPerPixel, bool WithProgress) {
   TDibImage image(Width, Height, BitCount);
   TMemoryStream source;
   source.WriteBuffer(Codes.data(), static_cast<int64_t>(Codes.size()));
@@ -61,9 +62,10 @@ std::string LastFailure;
 void ExpectSameOutcome(const std::vector<uint8_t>& Codes, int64_t Offset, int32_t Width, int32_t Height,
                        uint16_t BitCount, bool Interlaced, uint8_t BitsPerPixel, const std::string& Label) {
   for (bool withProgress : {false, true}) {
-    const TOutcome expected =
-        Run(ReferenceLZWDecode, Codes, Offset, Width, Height, BitCount, Interlaced, BitsPerPixel, withProgress);
-    const TOutcome actual = Run(LZWDecode, Codes, Offset, Width, Height, BitCount, Interlaced, BitsPerPixel, withProgress);
+    const TOutcome expected = DecodeOutcome(ReferenceLZWDecode, Codes, Offset, Width, Height, BitCount, Interlaced,
+                                            BitsPerPixel, withProgress);
+    const TOutcome actual =
+        DecodeOutcome(LZWDecode, Codes, Offset, Width, Height, BitCount, Interlaced, BitsPerPixel, withProgress);
     EXPECT_EQ(actual.Failure, expected.Failure) << Label;
     EXPECT_TRUE(actual.Pixels == expected.Pixels) << Label;
     EXPECT_EQ(actual.Position, expected.Position) << Label;
@@ -188,6 +190,43 @@ TEST(LZWDecodeAgainstReference, SourceStartingMidStream) {
   bytes.insert(bytes.end(), codes.begin(), codes.end());
   bytes.insert(bytes.end(), 20, 0x01);  // what follows the terminator is read as blocks if codes are missing
   ExpectSameOutcome(bytes, 37, 20, 20, 4, false, 4, "offset 37");
+}
+
+// LZWDecode reads a memory stream's bytes in place, a read-only view's too,
+// and any other stream through a copy: the outcome is the same from each.
+TEST(LZWDecode, SameFromEveryKindOfStream) {
+  std::mt19937 random(11);
+  std::vector<uint8_t> bytes(23, 0x55);
+  const std::vector<uint8_t> codes = RandomCodeStream(random, 8, 700, true);
+  bytes.insert(bytes.end(), codes.begin(), codes.end());
+  std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+  cut.push_back(0xFF);   // a length byte promising more than follows
+  const test::TScratchDirectory scratch;
+  for (const std::vector<uint8_t>* stream : {&bytes, &cut}) {
+    const TOutcome expected = DecodeOutcome(LZWDecode, *stream, 23, 30, 30, 8, false, 8, true);
+    const std::string path = scratch / "codes";
+    {
+      TFileStream file(path, fmCreate);
+      file.WriteBuffer(stream->data(), static_cast<int64_t>(stream->size()));
+    }
+    TReadOnlyMemoryStream view(*stream);
+    TFileStream file(path, fmOpenRead);
+    for (TStream* source : std::initializer_list<TStream*>{&view, &file}) {
+      TDibImage image(30, 30, 8);
+      TProgressLog log;
+      source->SetPosition(23);
+      std::string failure;
+      try {
+        LZWDecode(*source, image.Header, false, 8, image.Pixels.data(), log.Callback());
+      } catch (const Exception& E) {
+        failure = std::string(typeid(E).name()) + ": " + E.Message();
+      }
+      EXPECT_EQ(failure, expected.Failure) << source->ClassName();
+      EXPECT_TRUE(image.Pixels == expected.Pixels) << source->ClassName();
+      EXPECT_EQ(source->Position(), expected.Position) << source->ClassName();
+      EXPECT_TRUE(log.Calls == expected.Progress) << source->ClassName();
+    }
+  }
 }
 
 struct TCorpusFrame {

@@ -1,6 +1,7 @@
 // Decoding over pixels that hold anything gives the very bytes a decode over
 // zeroed pixels gives: row ends, rows the data does not reach and the rest of
-// a row it stops in all become zero, also when the decode fails.
+// a row it stops in all become zero, also when the decode fails, before its
+// first code too.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -21,7 +22,8 @@ struct TOverwriteCase {
   int32_t Width, Height;                 // the pixel array decoded into
   uint16_t BitCount;
   bool Interlaced;
-  size_t CutTo = 0;                      // keep only this many bytes (0: all)
+  int64_t Keep = -1;                     // keep only this many bytes (-1: all)
+  int CodeSize = 0;                      // replaces the stream's first byte (0: kept)
 };
 
 std::vector<uint8_t> CodesOf(const TOverwriteCase& C, std::mt19937& Random) {
@@ -30,7 +32,8 @@ std::vector<uint8_t> CodesOf(const TOverwriteCase& C, std::mt19937& Random) {
   TMemoryStream codes;
   LZWEncode(codes, picture.Header, C.Interlaced, picture.Pixels.data(), {});
   std::vector<uint8_t> bytes = codes.Bytes();
-  if (C.CutTo != 0 && C.CutTo < bytes.size()) bytes.resize(C.CutTo);
+  if (C.CodeSize != 0) bytes[0] = static_cast<uint8_t>(C.CodeSize);
+  if (C.Keep >= 0 && static_cast<size_t>(C.Keep) < bytes.size()) bytes.resize(static_cast<size_t>(C.Keep));
   return bytes;
 }
 
@@ -57,6 +60,9 @@ TEST(DecodeCodeStream, OverUnsetPixelsWritesWhatZeroedPixelsHold) {
       {"DataEndsInsideAPassInterlaced", 9, 6, 9, 23, 1, true},
       {"StreamCutInsideABlock", 40, 30, 40, 30, 4, false, 60},
       {"StreamCutInterlaced", 33, 40, 33, 40, 8, true, 200},
+      {"OnlyTheCodeSizeByte", 5, 5, 5, 5, 4, false, 1},
+      {"NoBytesAtAll", 5, 5, 5, 5, 4, false, 0},
+      {"CodeSizeOutOfRange", 5, 5, 5, 5, 8, false, -1, 12},
   };
   std::mt19937 random(77);
   for (const TOverwriteCase& c : cases) {

@@ -65,8 +65,14 @@ TAnimFrame FrameFromRgba(const TPngPicture& Picture, const TInputOptions& Option
                 static_cast<size_t>(Picture.Width) * 3);
   View.Top = Padded.data();
   View.Stride = View.RowBytes();
-  const std::unique_ptr<TBitmap> Bitmap = BitmapFromBytes(WriteBitmapFile(View));
-  TAnimFrame Frame = ReduceBitmap(*Bitmap, Options.Method.value_or(DefaultReductionMethod), Options.Dither);
+  const TReductionMethod Method = Options.Method.value_or(DefaultReductionMethod);
+  TAnimFrame Frame;
+  if (Method == rmQuality) {
+    Frame = ReduceDibByQuality(View, Options.Dither);
+  } else {
+    const std::unique_ptr<TBitmap> Bitmap = BitmapFromBytes(WriteBitmapFile(View));
+    Frame = ReduceBitmap(*Bitmap, Method, Options.Dither);
+  }
   if (AnyClear) {
     Frame.Transparent = FreeIndex(Frame);
     for (size_t K = 0; K * 4 < Picture.Rgba.size(); ++K)
@@ -103,6 +109,11 @@ TAnimFrame FrameFromPng(const std::vector<uint8_t>& Bytes, const TInputOptions& 
 TAnimFrame PictureFrame(const std::vector<uint8_t>& Bytes, const TInputOptions& Options) {
   if (IsPng(Bytes)) return FrameFromPng(Bytes, Options);
   if (!StartsWith(Bytes, "BM")) throw std::runtime_error("not a BMP or PNG picture");
+  if (Options.Method == rmQuality) {
+    size_t Consumed = 0;
+    const TBitmapFileView View = ReadBitmapFile(Bytes, Consumed);
+    if (View.BitsPixel == 24 && View.Width > 0 && View.Height > 0) return ReduceDibByQuality(View, Options.Dither);
+  }
   const std::unique_ptr<TBitmap> Bitmap = BitmapFromBytes(Bytes);
   if (Bitmap->Empty()) return TAnimFrame{};
   return FrameFromBitmap(*Bitmap, Options);

@@ -138,6 +138,21 @@ class TShortestCodes {
   std::vector<uint8_t> FCodes;
 };
 
+// The shorter of the frame's code streams with the full table kept and
+// cleared, encoded side by side: a frame without free pixels has no other
+// choice to make, and the writer's largest frame (a photograph) is often
+// its only one.
+std::vector<uint8_t> BothClearings(const TLzwInput& Input) {
+  if (!TableCanFill(Input)) return LzwCompress(Input);
+  TLzwInput Clearing = Input;
+  Clearing.ClearWhenFull = true;
+  std::vector<uint8_t> Cleared;
+  std::thread Helper([&Cleared, &Clearing] { Cleared = LzwCompress(Clearing); });
+  std::vector<uint8_t> Kept = LzwCompress(Input);
+  Helper.join();
+  return Cleared.size() < Kept.size() ? Cleared : Kept;
+}
+
 std::vector<uint8_t> FrameCodes(const TAnimFrame& Frame) {
   const std::vector<uint8_t> Stored =
       Frame.Interlaced ? InterlacedRows(Frame.Indices, Frame.Width, Frame.Height) : Frame.Indices;
@@ -149,9 +164,9 @@ std::vector<uint8_t> FrameCodes(const TAnimFrame& Frame) {
   uint8_t Highest = Frame.Free.empty() ? 0 : static_cast<uint8_t>(std::max(Frame.Transparent, 0));
   for (uint8_t Index : Frame.Indices) Highest = std::max(Highest, Index);
   Input.MinCodeSize = std::max(2, TableBits(Highest + 1u));
+  if (Frame.Free.empty() || Frame.Transparent < 0) return BothClearings(Input);
   TShortestCodes Shortest(Input);
   Shortest.Try(Input);
-  if (Frame.Free.empty() || Frame.Transparent < 0) return Shortest.Take();
   // Free pixels as the encoder likes them best, where that is shorter.
   const std::vector<uint8_t> Free = Frame.Interlaced ? InterlacedRows(Frame.Free, Frame.Width, Frame.Height) : Frame.Free;
   Input.Free = Free.data();

@@ -71,13 +71,8 @@ bool WithinBoundInAll(TGIFImage& Image, const std::string& Name) {
 int RunFrames(const TFramesOptions& Options) {
   const std::string Name = InputName(Options.File);
   TGIFImage Image;
-  std::vector<uint8_t> Bytes;
   try {
-    Bytes = ReadInput(Options.File);
-    TMemoryStream Stream;
-    Stream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
-    Stream.SetPosition(0);
-    Image.LoadFromStream(Stream);
+    LoadGif(Image, Options.File);
   } catch (const std::exception& Error) {
     ReportFailure(Name, Error.what());
     return ExitFailure;
@@ -92,7 +87,7 @@ int RunFrames(const TFramesOptions& Options) {
   TAnimation Manifest;
   Manifest.Width = Image.ScreenWidth();
   Manifest.Height = Image.ScreenHeight();
-  Manifest.Loop = LoopCountOf(Bytes);
+  Manifest.Loop = LoopCountOf(Image);
   Manifest.Comment = Image.Data()->Comment.Items();
   std::vector<std::string> Files;
   TProgressBar Bar("frames", static_cast<size_t>(Image.Count()));

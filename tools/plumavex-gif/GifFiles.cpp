@@ -8,9 +8,7 @@
 void LoadGif(TGIFImage& Image, const std::string& File) {
   if (File != "-") return Image.LoadFromFile(File);
   const std::vector<uint8_t> Bytes = ReadInput(File);
-  TMemoryStream Stream;
-  Stream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
-  Stream.SetPosition(0);
+  TReadOnlyMemoryStream Stream(Bytes);
   Image.LoadFromStream(Stream);
 }
 
@@ -26,6 +24,33 @@ std::optional<int> FileTransparentIndex(const TGIFFrame& Frame) {
   const TExtension* Control = FindExtension(Frame.Extensions(), ekGraphicControl);
   if (Control == nullptr || (Control->Fixed.GraphicControl.PackedFields & TransparencyFlag) == 0) return std::nullopt;
   return Control->Fixed.GraphicControl.TransparentIndex;
+}
+
+namespace {
+
+// The data of a looping block: sub-block 1 of at least three bytes, the count
+// in the last two.
+std::optional<uint16_t> LoopCountOf(const TExtension& Extension) {
+  const TApplicationBlock& Fixed = Extension.Fixed.Application;
+  const std::string Name(reinterpret_cast<const char*>(Fixed.Identifier), 11);
+  if (Extension.Kind != ekApplication || Fixed.BlockSize != 11 || (Name != "NETSCAPE2.0" && Name != "ANIMEXTS1.0") ||
+      !Extension.Data || Extension.Data->Count() == 0)
+    return std::nullopt;
+  const std::string& Block = Extension.Data->Strings(0);
+  if (Block.size() < 3 || Block[0] != 1) return std::nullopt;
+  return static_cast<uint16_t>(static_cast<uint8_t>(Block[1]) | static_cast<uint8_t>(Block[2]) << 8);
+}
+
+}  // namespace
+
+std::optional<uint16_t> LoopCountOf(const TGIFImage& Image) {
+  for (int Index = 0; Index < Image.Count(); ++Index)
+    if (const TExtensionList* List = Image.Frames(Index)->Extensions())
+      for (const auto& Extension : *List)
+        if (const auto Count = LoopCountOf(*Extension)) return Count;
+  for (const auto& Extension : Image.Data()->TrailingExtensions)
+    if (const auto Count = LoopCountOf(*Extension)) return Count;
+  return std::nullopt;
 }
 
 std::optional<uint16_t> LoopCountOf(const std::vector<uint8_t>& Gif) {

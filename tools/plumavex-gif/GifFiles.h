@@ -21,3 +21,6 @@ std::optional<int> FileTransparentIndex(const TGIFFrame& Frame);
 // The loop count of the stream's looping block (NETSCAPE2.0 or ANIMEXTS1.0),
 // found by walking its blocks; none when it has no such block.
 std::optional<uint16_t> LoopCountOf(const std::vector<uint8_t>& Gif);
+// The same, from the looping block the model kept with a frame or after the
+// last one, for a picture whose file is not at hand.
+std::optional<uint16_t> LoopCountOf(const TGIFImage& Image);

@@ -47,12 +47,7 @@ struct TCapture {
   std::vector<uint8_t> Rows;
 };
 
-TCapture Capture(TBitmap& Bitmap) {
-  const std::unique_ptr<TMemoryStream> Captured = BitmapToDIBStream(Bitmap, bd24Bit, rmQuality);
-  size_t Consumed = 0;
-  const std::vector<uint8_t> Bytes = Captured->Bytes();
-  const TBitmapFileView View = ReadBitmapFile(Bytes, Consumed);
-  if (View.BitsPixel != 24) throw std::logic_error("a 24-bit capture was expected");
+TCapture CaptureOf(const TBitmapFileView& View) {
   TCapture Result{View.Width, View.Height, {}};
   const size_t Width = static_cast<size_t>(View.Width);
   const size_t Height = static_cast<size_t>(View.Height);
@@ -61,6 +56,15 @@ TCapture Capture(TBitmap& Bitmap) {
   for (size_t Y = 0; Y < Height; ++Y)
     std::copy_n(View.Row(static_cast<int32_t>(Height - 1 - Y)), Width * 3, Result.Rows.data() + Y * SourceRow);
   return Result;
+}
+
+TCapture Capture(TBitmap& Bitmap) {
+  const std::unique_ptr<TMemoryStream> Captured = BitmapToDIBStream(Bitmap, bd24Bit, rmQuality);
+  size_t Consumed = 0;
+  const std::vector<uint8_t> Bytes = Captured->Bytes();
+  const TBitmapFileView View = ReadBitmapFile(Bytes, Consumed);
+  if (View.BitsPixel != 24) throw std::logic_error("a 24-bit capture was expected");
+  return CaptureOf(View);
 }
 
 // The indices the reduction left over the capture's rows, and its table.
@@ -78,12 +82,13 @@ TAnimFrame FrameFromReducedRows(const TCapture& Reduced, const RGBQUAD* Table, i
   return Frame;
 }
 
-TAnimFrame ReduceByQualityMethod(TBitmap& Bitmap, bool Dither) {
-  TCapture Picture = Capture(Bitmap);
+TAnimFrame ReduceCaptureByQuality(TCapture Picture, bool Dither) {
   RGBQUAD Table[256];
   const int Colors = ReduceByQuality(Picture.Width, Picture.Height, Picture.Rows.data(), Table, 256, Dither);
   return FrameFromReducedRows(Picture, Table, Colors);
 }
+
+TAnimFrame ReduceByQualityMethod(TBitmap& Bitmap, bool Dither) { return ReduceCaptureByQuality(Capture(Bitmap), Dither); }
 
 // Another method's table, the pixels mapped onto it with their error spread.
 TAnimFrame DitherOntoMethodsTable(TBitmap& Bitmap, TReductionMethod Method) {
@@ -103,6 +108,11 @@ int Distance(const TRgb& A, const TRgb& B) {
 }
 
 }  // namespace
+
+TAnimFrame ReduceDibByQuality(const TBitmapFileView& View, bool Dither) {
+  if (View.BitsPixel != 24) throw std::logic_error("24-bit rows were expected");
+  return ReduceCaptureByQuality(CaptureOf(View), Dither);
+}
 
 bool DithersWith(TReductionMethod Method) { return Method != rmChannelMosaic && Method != rmGrey; }
 

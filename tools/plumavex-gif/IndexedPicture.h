@@ -7,6 +7,7 @@
 #include "tools/plumavex-gif/Animation.h"
 
 class TBitmap;
+struct TBitmapFileView;
 
 // The indices and table of a 1, 4 or 8-bit BMP file image.
 TAnimFrame FrameFromIndexedDib(const std::vector<uint8_t>& Dib);
@@ -15,6 +16,11 @@ TAnimFrame FrameFromIndexedDib(const std::vector<uint8_t>& Dib);
 // depth. Dithered, when asked and the method allows it, onto the table the
 // method chooses (the quality method dithers within its own mapping).
 TAnimFrame ReduceBitmap(TBitmap& Bitmap, TReductionMethod Method, bool Dither);
+// 24-bit BMP rows (a file's, or made from a PNG's) by the quality method,
+// straight from the rows: the bitmap a file would load into and its
+// capture are two copies of a large picture the method does not need.
+TAnimFrame ReduceDibByQuality(const TBitmapFileView& View, bool Dither);
+
 // Whether Method's result can be dithered: not the channel mosaic (a
 // pattern of its own) nor the grey levels (256 of them leave no error to
 // spread).

@@ -1,6 +1,7 @@
 #include "tools/plumavex-gif/Optimizer.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 
 #include "tools/plumavex-gif/ColorIndex.h"
@@ -101,6 +102,26 @@ std::vector<uint32_t> ColorsInUse(const TAnimation& Source) {
     }
   }
   return Colors;
+}
+
+// The first frame with the table the most frames share.
+const TAnimFrame& MostSharedTable(const TAnimation& Source) {
+  std::unordered_map<std::string, size_t> Frames;
+  size_t Best = 0, BestCount = 0;
+  for (size_t K = 0; K < Source.Frames.size(); ++K) {
+    const std::vector<TRgb>& Colors = Source.Frames[K].Colors;
+    const std::string Key(reinterpret_cast<const char*>(Colors.data()), Colors.size() * sizeof(TRgb));
+    const size_t Count = ++Frames[Key];
+    if (Count > BestCount) {
+      BestCount = Count;
+      Best = K;
+    }
+  }
+  // The first frame holding the winning table.
+  const std::vector<TRgb>& Winner = Source.Frames[Best].Colors;
+  for (const TAnimFrame& Frame : Source.Frames)
+    if (Frame.Colors == Winner) return Frame;
+  return Source.Frames[Best];
 }
 
 // What one frame's area holds: the colours its changed pixels need, those
@@ -220,13 +241,17 @@ class TFrameBuilder {
     if (FShared != nullptr) {
       std::vector<uint32_t> All = Colors.Changed;
       All.insert(All.end(), Colors.Unchanged.begin(), Colors.Unchanged.end());
-      if (HoldsAll(*FShared, All)) {
-        const int Spare = SpareIndex(*FShared, WantFree ? Colors.Changed : All);
-        if (WantFree && Spare >= 0) {
+      // Unchanged pixels of colours the shared table lacks can be
+      // transparent when unchanged pixels are free.
+      if (WantFree && HoldsAll(*FShared, Colors.Changed)) {
+        const int Spare = SpareIndex(*FShared, Colors.Changed);
+        if (Spare >= 0) {
           Transparent = Spare;
           Free = true;
           return *FShared;
         }
+      }
+      if (HoldsAll(*FShared, All)) {
         if (!Colors.AnyClear) return *FShared;
         const int Clear = SpareIndex(*FShared, All);
         if (Clear >= 0) {
@@ -333,13 +358,12 @@ TOptimized OptimizeAnimation(const TAnimation& Source, int Level, const std::fun
     return Result;
   }
   std::vector<uint32_t> Colors = ColorsInUse(Source);
-  // One table for all when the colours fit it; else the first frame's, which
-  // later frames use where it holds their colours.
+  // One table for all when the colours fit it; else the table most frames
+  // hold their colours in, which the others use where it holds theirs.
   if (Colors.size() > 256) {
-    const TAnimFrame& First = Source.Frames.front();
+    // Every entry: a frame's transparent index may be another's colour.
     Colors.clear();
-    for (size_t K = 0; K < First.Colors.size(); ++K)
-      if (static_cast<int>(K) != First.Transparent) Colors.push_back(ScreenPixel(First.Colors[K]));
+    for (const TRgb& C : MostSharedTable(Source).Colors) Colors.push_back(ScreenPixel(C));
   }
   TPalette Shared(Colors);
   // Room for a transparent index that no colour can spare.
