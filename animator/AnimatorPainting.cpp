@@ -5,6 +5,7 @@
 #include "animator/GIFCtrl.h"
 #include "animator/ParentBackground.h"
 #include "gif/TransparentDrawing.h"
+#include "platform/gdi/DeviceContexts.h"
 #include "platform/gdi/Drawing.h"
 
 void TGIFAnimator::Paint() {
@@ -65,6 +66,11 @@ void TGIFAnimator::PaintImage() {
   }
   TBitmap& Buffer = *BufferOrNull;
   TCanvas& Target = Buffer.Canvas();
+  // The buffer reaches the control through the paint's clip, so only that
+  // part of it is made (a tick's changed part of a see-through picture).
+  RECT Shown{};
+  GetClipBox(Canvas().Handle(), &Shown);
+  SelectClipRect(Target.Handle(), &Shown);
   Target.Brush().SetStyle(bsSolid);
   Target.Brush().SetColor(Color());
   Target.FillRect(ClientRect());

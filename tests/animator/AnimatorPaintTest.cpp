@@ -158,6 +158,11 @@ TEST_F(AnimatorPaint, EachTickPaintsTheComposedFrame) {
   EXPECT_EQ(At(15, 15), Rgb(255, 0, 0));
 }
 
+TTestFrame Transparent(TTestFrame Frame, uint8_t Index) {
+  Frame.TransparentIndex = Index;
+  return Frame;
+}
+
 struct TPresentCase {
   const char* Name;
   std::vector<TTestFrame> Frames;  // of a 20 x 20 picture, 10 hundredths each
@@ -185,6 +190,12 @@ std::vector<TPresentCase> PresentCases() {
        {SolidFrame(0, 0, 20, 20, Red, 1), SolidFrame(25, 25, 4, 4, Blue, 1), SolidFrame(5, 5, 2, 2, Green, 1)},
        false,
        {{}, {35, 25, 37, 27}, {30, 20, 50, 40}}},
+      // See-through frames: drawn into the paint buffer over the form.
+      {"SeeThroughFramesPresentTheirPlacesToo",
+       {Transparent(SolidFrame(0, 0, 20, 20, Red, 1), Red), Transparent(SolidFrame(4, 4, 6, 6, Blue, 2), Green),
+        SolidFrame(12, 2, 3, 3, Green, 1), SolidFrame(0, 0, 20, 20, Yellow, 1)},
+       false,
+       {{34, 24, 40, 30}, {34, 22, 45, 30}, {30, 20, 50, 40}, {30, 20, 50, 40}}},
       {"AStretchedFramePresentsWhereTheScaleTakesIt",
        {SolidFrame(0, 0, 20, 20, Red, 1), SolidFrame(10, 10, 5, 5, Blue, 1)},
        true,
