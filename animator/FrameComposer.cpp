@@ -5,6 +5,7 @@
 
 #include "gif/DecodeBound.h"
 #include "platform/gdi/Drawing.h"
+#include "platform/kernel/ScopeGuards.h"
 
 TFrameComposer::TFrameComposer() = default;
 
@@ -30,12 +31,8 @@ std::unique_ptr<TBitmap> TFrameComposer::TakeUncovered() {
 
 TBitmap& TFrameComposer::Compose(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor) {
   Advance(Image, Index, PictureVersion, TransparentColor);
-  try {
-    DrawWholeFrame();
-  } catch (...) {
-    Reset();
-    throw;
-  }
+  TUndoOnFailure resetOnFailure([this] { Reset(); });
+  DrawWholeFrame();
   return *FScreen;
 }
 
@@ -43,12 +40,8 @@ TBitmap& TFrameComposer::ComposeForDrawing(TGIFImage& Image, int Index, uint32_t
                                            TColor& TransparentColor) {
   Advance(Image, Index, PictureVersion, TransparentColor);
   if (FWholeFrame == nullptr) return *FScreen;
-  try {
-    return *FWholeFrame->GetBitmap();
-  } catch (...) {
-    Reset();
-    throw;
-  }
+  TUndoOnFailure resetOnFailure([this] { Reset(); });
+  return *FWholeFrame->GetBitmap();
 }
 
 TFrameComposer::TKey TFrameComposer::KeyOf(TGIFImage& Image, uint32_t PictureVersion) {
@@ -96,7 +89,8 @@ TRect TFrameComposer::ChangeTo(TGIFImage& Image, int Index, uint32_t PictureVers
 }
 
 void TFrameComposer::Advance(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor) {
-  try {
+  {
+    TUndoOnFailure resetOnFailure([this] { Reset(); });
     const TKey Key = KeyOf(Image, PictureVersion);
     const bool Kept = Keeps(Key, Image, Index);
     if (Kept && Index == FShown) {
@@ -109,9 +103,6 @@ void TFrameComposer::Advance(TGIFImage& Image, int Index, uint32_t PictureVersio
       ComposeFresh(Image, LastComposedFrame(Image, Index));
       FLastStep = cpFresh;
     }
-  } catch (...) {
-    Reset();
-    throw;
   }
   if (FBackground.Transparent != NoColor) TransparentColor = FBackground.Transparent;
 }

@@ -5,6 +5,7 @@
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/kernel/StringTable.h"
+#include "platform/kernel/ScopeGuards.h"
 
 void TGIFFrame::NewBitmap() {
   ForgetDecoded();
@@ -39,13 +40,10 @@ TBitmap* TGIFFrame::GetBitmap() {
   NewBitmap();
   if (!FItem->ImageData) return FBitmap.get();
   try {
+    TUndoOnFailure emptyAgain([this] { NewBitmap(); });
     DecodeIntoBitmap(*FBitmap);
     if (!FBitmap->Empty()) CountDecoded();
   } catch (const EAbort&) {
-    NewBitmap();
-  } catch (...) {
-    NewBitmap();
-    throw;
   }
   return FBitmap.get();
 }

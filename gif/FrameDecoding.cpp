@@ -7,6 +7,7 @@
 #include "gif/LzwStreams.h"
 #include "platform/classes/Exceptions.h"
 #include "platform/kernel/StringTable.h"
+#include "platform/kernel/ScopeGuards.h"
 
 namespace {
 
@@ -111,16 +112,14 @@ void TGIFFrame::DecodeToDIBStream(TMemoryStream& Stream) {
   if (FItem->ImageData) {
     TReadOnlyMemoryStream Source(FItem->ImageData->Bytes());
     uint8_t* const Pixels = Stream.Memory() + Layout.PixelOffset;
-    try {
-      if (Overwrite)
-        LZWDecodeOverwriting(Source, Info, Interlaced, Layout.BitCount, Pixels, ProgressOf(FOwner));
-      else
-        LZWDecode(Source, Info, Interlaced, Layout.BitCount, Pixels, ProgressOf(FOwner));
-    } catch (...) {
+    TUndoOnFailure dropPixels([&Stream, &Layout] {
       Stream.SetSize(Layout.PixelOffset);
       Stream.SetPosition(Layout.PixelOffset);
-      throw;
-    }
+    });
+    if (Overwrite)
+      LZWDecodeOverwriting(Source, Info, Interlaced, Layout.BitCount, Pixels, ProgressOf(FOwner));
+    else
+      LZWDecode(Source, Info, Interlaced, Layout.BitCount, Pixels, ProgressOf(FOwner));
   }
   Stream.SetPosition(0);
 }

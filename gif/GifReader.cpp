@@ -10,6 +10,7 @@
 #include "platform/classes/Exceptions.h"
 #include "platform/kernel/StringTable.h"
 #include "platform/kernel/AsciiCase.h"
+#include "platform/kernel/ScopeGuards.h"
 
 using namespace GifFormat;
 
@@ -235,13 +236,11 @@ uint8_t TGIFImage::ReadImage(TGifByteReader& Reader, std::unique_ptr<TExtensionL
 void TGIFImage::DecodeFirstFrame() {
   TGIFFrame& First = *FFrames[static_cast<size_t>(FFrameIndex)];
   if (!WithinGIFPixelBound(First.Item()->Width, First.Item()->Height)) return;
-  try {
-    First.GetBitmap();
-  } catch (...) {
+  TUndoOnFailure dropFirst([this] {
     FFrames.erase(FFrames.begin());
     if (FFrames.empty()) FFrameIndex = -1;
-    throw;
-  }
+  });
+  First.GetBitmap();
 }
 
 void TGIFFrame::ReadFrame(TGifByteReader& Reader) {

@@ -15,6 +15,7 @@
 #include "platform/user/WindowSystem.h"
 #include "tools/plumavex-gif/Command.h"
 #include "tools/plumavex-gif/Display.h"
+#include "platform/kernel/ScopeGuards.h"
 
 namespace {
 
@@ -38,14 +39,13 @@ void TakeClipboard(TGIFImage& Image, std::vector<uint8_t> FileBytes) {
   uint32_t Format = 0;
   std::vector<uint8_t> Data;
   HPALETTE Palette = nullptr;
-  try {
+  {
+    TUndoOnFailure closeOnFailure([] { CloseClipboard(); });
     Image.SaveToClipboardFormat(Format, Data, Palette);
     if (Format != 0) SetClipboardData(Format, std::move(Data));
     SetClipboardData(RegisterClipboardFormatName("image/gif"), std::move(FileBytes));
-  } catch (...) {
-    CloseClipboard();
-    throw;
   }
+  // Outside the guard: a failing close on the way out is this command's failure.
   CloseClipboard();
 }
 
