@@ -95,13 +95,23 @@ int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
   return Count;
 }
 
-int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+namespace {
+
+// The position a seek in a block of Size bytes leads to: past the end is
+// allowed, before the start is the start.
+int64_t SeekInBlock(int64_t Position, int64_t Size, int64_t Offset, TSeekOrigin Origin) {
   switch (Origin) {
-    case soFromBeginning: FPosition = Offset; break;
-    case soFromCurrent: FPosition += Offset; break;
-    case soFromEnd: FPosition = Size() + Offset; break;
+    case soFromBeginning: Position = Offset; break;
+    case soFromCurrent: Position += Offset; break;
+    case soFromEnd: Position = Size + Offset; break;
   }
-  if (FPosition < 0) FPosition = 0;
+  return std::max<int64_t>(Position, 0);
+}
+
+}  // namespace
+
+int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  FPosition = SeekInBlock(FPosition, Size(), Offset, Origin);
   return FPosition;
 }
 
@@ -121,12 +131,7 @@ int64_t TReadOnlyMemoryStream::Read(void* Buffer, int64_t Count) {
 int64_t TReadOnlyMemoryStream::Write(const void*, int64_t) { throw EWriteError(PlatformText::SWriteError); }
 
 int64_t TReadOnlyMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-  switch (Origin) {
-    case soFromBeginning: FPosition = Offset; break;
-    case soFromCurrent: FPosition += Offset; break;
-    case soFromEnd: FPosition = Size() + Offset; break;
-  }
-  if (FPosition < 0) FPosition = 0;
+  FPosition = SeekInBlock(FPosition, Size(), Offset, Origin);
   return FPosition;
 }
 

@@ -10,27 +10,12 @@
 #include "tests/support/GifBuilder.h"
 #include "animator/ComposeFrame.h"
 #include "gif/DecodeBound.h"
+#include "tests/gif/DecodeBoundScope.h"
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
 
 namespace support {
 namespace {
-
-// The bound for one test, the default back afterwards.
-class BoundScope {
- public:
-  explicit BoundScope(uint64_t Pixels) { SetGIFPixelBound(Pixels); }
-  ~BoundScope() { SetGIFPixelBound(DefaultGIFPixelBound); }
-};
-
-std::string FailureOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return {};
-}
 
 std::vector<uint8_t> Ramp(size_t Count, int Modulo) {
   std::vector<uint8_t> Indices(Count);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gif/DecodeBound.h"
+#include "tests/gif/DecodeBoundScope.h"
 #include "gif/GIFImg.h"
 #include "platform/classes/Exceptions.h"
 #include "tests/support/GifBuilder.h"
@@ -171,21 +172,6 @@ TEST(SharedFileBytes, AFrameAssignedElsewhereKeepsItsData) {
   }
   ASSERT_EQ(Target.Count(), 1);
   EXPECT_TRUE(IndicesOfDIB(DecodeFrame(*Target.Frames(0))).Indices == A.Pixels[2]);
-}
-
-class BoundScope {
- public:
-  explicit BoundScope(uint64_t Pixels) { SetGIFPixelBound(Pixels); }
-  ~BoundScope() { SetGIFPixelBound(DefaultGIFPixelBound); }
-};
-
-std::string FailureOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return {};
 }
 
 // A frame whose code size is out of range, and one past the memory bound,
