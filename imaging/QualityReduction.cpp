@@ -275,22 +275,40 @@ std::vector<TColorF> ExactColors(int32_t Width, int32_t Height, const uint8_t* B
   return Palette;
 }
 
+// The pixels into the histogram's cells. Each helper reads every pixel but
+// counts only those whose red cell is its own, so a cell's sums grow in
+// pixel order, exactly as one pass would, without a table a helper.
+void CountPixels(TMoments& M, int32_t Width, int32_t Height, const uint8_t* Buffer, size_t SourceRow) {
+  const int Shift = M.Levels == FineLevels ? 2 : 3;
+  const size_t Pixels = static_cast<size_t>(Width) * static_cast<size_t>(Height);
+  const int Helpers = static_cast<int>(std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, Pixels / 500000 + 1}));
+  std::array<int, 256> Owner{};  // the helper that counts a red level
+  for (int R = 0; R < 256; ++R) Owner[static_cast<size_t>(R)] = (R >> Shift) % Helpers;
+  const auto Count = [&](int Own) {
+    for (int32_t Y = 0; Y < Height; ++Y) {
+      const uint8_t* Row = Buffer + static_cast<size_t>(Y) * SourceRow;
+      for (int32_t X = 0; X < Width; ++X) {
+        const int B = Row[X * 3], G = Row[X * 3 + 1], R = Row[X * 3 + 2];
+        if (Owner[static_cast<size_t>(R)] != Own) continue;
+        const int At = M.Cell((R >> Shift) + 1, (G >> Shift) + 1, (B >> Shift) + 1);
+        ++M.W[At];
+        M.R[At] += R;
+        M.G[At] += G;
+        M.B[At] += B;
+        M.Q[At] += R * R + G * G + B * B;
+      }
+    }
+  };
+  std::vector<std::thread> Threads;
+  for (int K = 1; K < Helpers; ++K) Threads.emplace_back(Count, K);
+  Count(0);
+  for (std::thread& Thread : Threads) Thread.join();
+}
+
 // Wu's cuts of the picture's histogram, refined by k-means.
 std::vector<TColorF> ChoosePaletteOf(int32_t Width, int32_t Height, const uint8_t* Buffer, size_t SourceRow, int Colors) {
   TMoments M(int64_t{Width} * Height >= FinePixels ? FineLevels : CoarseLevels);
-  const int Shift = M.Levels == FineLevels ? 2 : 3;
-  for (int32_t Y = 0; Y < Height; ++Y) {
-    const uint8_t* Row = Buffer + static_cast<size_t>(Y) * SourceRow;
-    for (int32_t X = 0; X < Width; ++X) {
-      const int B = Row[X * 3], G = Row[X * 3 + 1], R = Row[X * 3 + 2];
-      const int At = M.Cell((R >> Shift) + 1, (G >> Shift) + 1, (B >> Shift) + 1);
-      ++M.W[At];
-      M.R[At] += R;
-      M.G[At] += G;
-      M.B[At] += B;
-      M.Q[At] += R * R + G * G + B * B;
-    }
-  }
+  CountPixels(M, Width, Height, Buffer, SourceRow);
   std::vector<TCellMean> Cells;
   for (size_t At = 0; At < M.W.size(); ++At)
     if (M.W[At] > 0) {

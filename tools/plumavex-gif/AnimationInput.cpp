@@ -45,31 +45,33 @@ std::unique_ptr<TBitmap> BitmapFromBytes(const std::vector<uint8_t>& Bytes) {
 // A true-colour PNG: its colours reduced as a 24-bit bitmap's, its clear
 // pixels (alpha below 128) given one transparent index of their own.
 TAnimFrame FrameFromRgba(const TPngPicture& Picture, const TInputOptions& Options) {
-  std::vector<uint8_t> Rgb(static_cast<size_t>(Picture.Width) * static_cast<size_t>(Picture.Height) * 3);
-  bool AnyClear = false;
-  for (size_t K = 0; K * 4 < Picture.Rgba.size(); ++K) {
-    // BMP rows hold blue, green, red.
-    Rgb[K * 3] = Picture.Rgba[K * 4 + 2];
-    Rgb[K * 3 + 1] = Picture.Rgba[K * 4 + 1];
-    Rgb[K * 3 + 2] = Picture.Rgba[K * 4];
-    AnyClear = AnyClear || Picture.Rgba[K * 4 + 3] < 128;
-  }
   TBitmapFileView View;
   View.Width = Picture.Width;
   View.Height = Picture.Height;
   View.BitsPixel = 24;
-  std::vector<uint8_t> Padded(static_cast<size_t>(View.RowBytes()) * static_cast<size_t>(Picture.Height));
-  for (int Y = 0; Y < Picture.Height; ++Y)
-    std::memcpy(Padded.data() + static_cast<size_t>(Y) * static_cast<size_t>(View.RowBytes()),
-                Rgb.data() + static_cast<size_t>(Y) * static_cast<size_t>(Picture.Width) * 3,
-                static_cast<size_t>(Picture.Width) * 3);
-  View.Top = Padded.data();
-  View.Stride = View.RowBytes();
+  // BMP rows, bottom first, hold blue, green, red.
+  const size_t Width = static_cast<size_t>(Picture.Width);
+  const size_t Height = static_cast<size_t>(Picture.Height);
+  const size_t RowBytes = static_cast<size_t>(View.RowBytes());
+  std::vector<uint8_t> Rows(RowBytes * Height);
+  bool AnyClear = false;
+  for (size_t Y = 0; Y < Height; ++Y) {
+    const uint8_t* From = Picture.Rgba.data() + Y * Width * 4;
+    uint8_t* To = Rows.data() + (Height - 1 - Y) * RowBytes;
+    for (size_t X = 0; X < Width; ++X) {
+      To[X * 3] = From[X * 4 + 2];
+      To[X * 3 + 1] = From[X * 4 + 1];
+      To[X * 3 + 2] = From[X * 4];
+      AnyClear = AnyClear || From[X * 4 + 3] < 128;
+    }
+  }
   const TReductionMethod Method = Options.Method.value_or(DefaultReductionMethod);
   TAnimFrame Frame;
   if (Method == rmQuality) {
-    Frame = ReduceDibByQuality(View, Options.Dither);
+    Frame = ReduceRowsByQuality(Picture.Width, Picture.Height, Rows.data(), Options.Dither);
   } else {
+    View.Top = Rows.data() + (Height - 1) * RowBytes;
+    View.Stride = -static_cast<ptrdiff_t>(RowBytes);
     const std::unique_ptr<TBitmap> Bitmap = BitmapFromBytes(WriteBitmapFile(View));
     Frame = ReduceBitmap(*Bitmap, Method, Options.Dither);
   }
@@ -105,14 +107,15 @@ TAnimFrame FrameFromPng(const std::vector<uint8_t>& Bytes, const TInputOptions& 
   return Frame;
 }
 
-// A BMP or PNG picture as a frame at 0,0.
-TAnimFrame PictureFrame(const std::vector<uint8_t>& Bytes, const TInputOptions& Options) {
+// A BMP or PNG picture as a frame at 0,0. The quality method reduces a
+// true-colour BMP within Bytes, which it spoils.
+TAnimFrame PictureFrame(std::vector<uint8_t>& Bytes, const TInputOptions& Options) {
   if (IsPng(Bytes)) return FrameFromPng(Bytes, Options);
   if (!StartsWith(Bytes, "BM")) throw std::runtime_error("not a BMP or PNG picture");
   if (Options.Method == rmQuality) {
     size_t Consumed = 0;
     const TBitmapFileView View = ReadBitmapFile(Bytes, Consumed);
-    if (View.BitsPixel == 24 && View.Width > 0 && View.Height > 0) return ReduceDibByQuality(View, Options.Dither);
+    if (View.BitsPixel == 24 && View.Width > 0 && View.Height > 0) return ReduceBitmapFileByQuality(Bytes, View, Options.Dither);
   }
   const std::unique_ptr<TBitmap> Bitmap = BitmapFromBytes(Bytes);
   if (Bitmap->Empty()) return TAnimFrame{};
@@ -162,11 +165,13 @@ void AddManifest(TAnimation& Animation, const std::string& Text, const std::file
     const TAnimFrame& Given = Manifest.Animation.Frames[K];
     TAnimFrame Frame;
     try {
-      const std::vector<uint8_t> Bytes = ReadInput(File);
-      Frame = PictureFrame(Bytes, Options);
+      std::vector<uint8_t> Bytes = ReadInput(File);
       // Reduced again, the picture's indices change: the pixels that held
       // the transparent index get one of the new table's.
-      if (Given.Transparent >= 0 && Options.Method) KeepClear(Frame, PixelsOfIndex(Bytes, Given.Transparent));
+      std::vector<bool> Clear;
+      if (Given.Transparent >= 0 && Options.Method) Clear = PixelsOfIndex(Bytes, Given.Transparent);
+      Frame = PictureFrame(Bytes, Options);
+      KeepClear(Frame, Clear);
     } catch (const std::exception& Error) {
       throw std::runtime_error(File + ": " + Error.what());
     }
@@ -244,7 +249,7 @@ TAnimation AnimationFromGif(const std::vector<uint8_t>& Bytes) {
 }
 
 void AddInput(TAnimation& Animation, const std::string& File, const TInputOptions& Options) {
-  const std::vector<uint8_t> Bytes = ReadInput(File);
+  std::vector<uint8_t> Bytes = ReadInput(File);
   const bool First = Animation.Frames.empty();
   if (StartsWith(Bytes, "GIF8")) {
     if (Options.Method) ReportNote(InputName(File) + ": GIF frames keep their own colours; --method does not apply to them");

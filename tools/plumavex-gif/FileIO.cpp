@@ -43,16 +43,19 @@ void WriteStandardOutput(const std::vector<uint8_t>& Bytes) {
 
 std::vector<uint8_t> ReadInput(const std::string& File) {
   if (File == "-") return ReadStandardInput();
-  TMemoryStream Stream;
-  Stream.LoadFromFile(File);
-  return Stream.Bytes();
+  // Straight into the vector the caller keeps: a photograph's bytes are
+  // copied and their pages touched once.
+  TFileStream Stream(File, fmOpenRead);
+  std::vector<uint8_t> Bytes(static_cast<size_t>(Stream.Size()));
+  if (!Bytes.empty()) Stream.ReadBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  return Bytes;
 }
 
 void WriteOutput(const std::string& File, const std::vector<uint8_t>& Bytes) {
   if (File == "-") return WriteStandardOutput(Bytes);
-  TMemoryStream Stream;
-  Stream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
-  Stream.SaveToFile(File);
+  SaveFileAtomically(File, [&Bytes](TStream& Out) {
+    if (!Bytes.empty()) Out.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  });
 }
 
 std::string InputName(const std::string& File) { return File == "-" ? "standard input" : File; }

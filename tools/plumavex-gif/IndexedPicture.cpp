@@ -68,24 +68,23 @@ TCapture Capture(TBitmap& Bitmap) {
 }
 
 // The indices the reduction left over the capture's rows, and its table.
-TAnimFrame FrameFromReducedRows(const TCapture& Reduced, const RGBQUAD* Table, int Colors) {
-  const size_t Width = static_cast<size_t>(Reduced.Width);
-  const size_t Height = static_cast<size_t>(Reduced.Height);
+TAnimFrame FrameFromReducedRows(int32_t ReducedWidth, int32_t ReducedHeight, const uint8_t* Rows, const RGBQUAD* Table,
+                                int Colors) {
+  const size_t Width = static_cast<size_t>(ReducedWidth);
+  const size_t Height = static_cast<size_t>(ReducedHeight);
   TAnimFrame Frame;
   Frame.Width = static_cast<uint16_t>(Width);
   Frame.Height = static_cast<uint16_t>(Height);
   Frame.Indices.resize(Width * Height);
   const size_t TargetRow = DIBRowBytes(static_cast<uint32_t>(Width) * 8);
   for (size_t Y = 0; Y < Height; ++Y)
-    std::copy_n(Reduced.Rows.data() + (Height - 1 - Y) * TargetRow, Width, Frame.Indices.data() + Y * Width);
+    std::copy_n(Rows + (Height - 1 - Y) * TargetRow, Width, Frame.Indices.data() + Y * Width);
   for (int K = 0; K < Colors; ++K) Frame.Colors.push_back({Table[K].rgbRed, Table[K].rgbGreen, Table[K].rgbBlue});
   return Frame;
 }
 
 TAnimFrame ReduceCaptureByQuality(TCapture Picture, bool Dither) {
-  RGBQUAD Table[256];
-  const int Colors = ReduceByQuality(Picture.Width, Picture.Height, Picture.Rows.data(), Table, 256, Dither);
-  return FrameFromReducedRows(Picture, Table, Colors);
+  return ReduceRowsByQuality(Picture.Width, Picture.Height, Picture.Rows.data(), Dither);
 }
 
 TAnimFrame ReduceByQualityMethod(TBitmap& Bitmap, bool Dither) { return ReduceCaptureByQuality(Capture(Bitmap), Dither); }
@@ -100,7 +99,7 @@ TAnimFrame DitherOntoMethodsTable(TBitmap& Bitmap, TReductionMethod Method) {
   TCapture Picture = Capture(Bitmap);
   const int Colors = static_cast<int>(View.Colors.size());
   MapToColorTable(Picture.Width, Picture.Height, Picture.Rows.data(), View.Colors.data(), Colors, true);
-  return FrameFromReducedRows(Picture, View.Colors.data(), Colors);
+  return FrameFromReducedRows(Picture.Width, Picture.Height, Picture.Rows.data(), View.Colors.data(), Colors);
 }
 
 int Distance(const TRgb& A, const TRgb& B) {
@@ -108,6 +107,21 @@ int Distance(const TRgb& A, const TRgb& B) {
 }
 
 }  // namespace
+
+TAnimFrame ReduceRowsByQuality(int32_t Width, int32_t Height, uint8_t* BottomFirstRows, bool Dither) {
+  RGBQUAD Table[256];
+  const int Colors = ReduceByQuality(Width, Height, BottomFirstRows, Table, 256, Dither);
+  return FrameFromReducedRows(Width, Height, BottomFirstRows, Table, Colors);
+}
+
+TAnimFrame ReduceBitmapFileByQuality(std::vector<uint8_t>& File, const TBitmapFileView& View, bool Dither) {
+  const ptrdiff_t Row = static_cast<ptrdiff_t>(DIBRowBytes(static_cast<uint32_t>(View.Width) * 24));
+  const uint8_t* Bottom = View.Height > 0 ? View.Row(View.Height - 1) : nullptr;
+  if (View.BitsPixel != 24 || !View.Decoded.empty() || View.Stride != -Row || Bottom < File.data() ||
+      Bottom + static_cast<ptrdiff_t>(View.Height) * Row > File.data() + File.size())
+    return ReduceDibByQuality(View, Dither);
+  return ReduceRowsByQuality(View.Width, View.Height, File.data() + (Bottom - File.data()), Dither);
+}
 
 TAnimFrame ReduceDibByQuality(const TBitmapFileView& View, bool Dither) {
   if (View.BitsPixel != 24) throw std::logic_error("24-bit rows were expected");

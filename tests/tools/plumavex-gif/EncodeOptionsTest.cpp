@@ -120,24 +120,33 @@ TEST_F(EncodeOptions, InterlacedFramesHoldTheSamePixels) {
 // Frames long enough to fill the string table, where the writer picks
 // between keeping the full table and clearing it at once: smooth tones
 // (keeping pays) and noise over four colours that change every ten rows
-// (clearing pays).
+// (clearing pays); and a photograph's size of each, which the writer cuts
+// into parts encoded side by side where the processors are many.
 TEST_F(EncodeOptions, FramesThatFillTheStringTableDecodeAsWritten) {
   std::vector<test::TBmpColor> Table;
   for (int K = 0; K < 256; ++K) Table.push_back({static_cast<uint8_t>(K), static_cast<uint8_t>(255 - K), static_cast<uint8_t>(K / 2)});
   uint32_t Seed = 12345;
   const auto Noise = [&Seed] { return (Seed = Seed * 1103515245u + 12345u) >> 16; };
-  const std::vector<std::function<uint32_t(int32_t, int32_t)>> Patterns = {
-      [](int32_t X, int32_t Y) { return static_cast<uint32_t>((X + Y) / 3 % 256); },
-      [&Noise](int32_t, int32_t Y) { return static_cast<uint32_t>(Noise() % 4 + Y / 10 * 8); }};
-  for (size_t P = 0; P < Patterns.size(); ++P) {
+  const std::function<uint32_t(int32_t, int32_t)> Smooth = [](int32_t X, int32_t Y) {
+    return static_cast<uint32_t>((X + Y) / 3 % 256);
+  };
+  const std::function<uint32_t(int32_t, int32_t)> Noisy = [&Noise](int32_t, int32_t Y) {
+    return static_cast<uint32_t>(Noise() % 4 + Y / 10 * 8 % 256);
+  };
+  struct TCase {
+    int32_t Width, Height;
+    std::function<uint32_t(int32_t, int32_t)> Pattern;
+  };
+  const std::vector<TCase> Cases = {{300, 200, Smooth}, {300, 200, Noisy}, {2000, 1500, Smooth}, {2000, 1500, Noisy}};
+  for (size_t P = 0; P < Cases.size(); ++P) {
     std::vector<uint8_t> Expected;
     // MakeBmp asks for the pixels top row first, as giflib gives them back.
     const auto Recorded = [&](int32_t X, int32_t Y) {
-      const uint32_t Index = Patterns[P](X, Y);
+      const uint32_t Index = Cases[P].Pattern(X, Y);
       Expected.push_back(static_cast<uint8_t>(Index));
       return Index;
     };
-    const std::vector<uint8_t> Bmp = test::MakeBmp(300, 200, 8, Table, Recorded);
+    const std::vector<uint8_t> Bmp = test::MakeBmp(Cases[P].Width, Cases[P].Height, 8, Table, Recorded);
     const support::TPeerGif Gif = Encode({FScratch.Write("large.bmp", Bmp)});
     ASSERT_EQ(Gif.Frames.size(), 1u) << P;
     EXPECT_EQ(Gif.Frames[0].Indices, Expected) << P;
