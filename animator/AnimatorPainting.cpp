@@ -7,6 +7,7 @@
 #include "gif/TransparentDrawing.h"
 #include "platform/gdi/DeviceContexts.h"
 #include "platform/gdi/Drawing.h"
+#include "platform/kernel/ScopeGuards.h"
 
 void TGIFAnimator::Paint() {
   try {
@@ -46,12 +47,8 @@ void TGIFAnimator::PaintImage() {
     // the buffer's colour, so drawing it straight onto the control gives the
     // same pixels without filling and copying a buffer at every tick.
     const TRect R = DestinationRect(Composed->Width(), Composed->Height());
-    try {
-      Canvas().Draw(R.Left, R.Top, Composed);
-    } catch (...) {
-      FComposer->Reset();
-      throw;
-    }
+    TUndoOnFailure resetComposer([this] { FComposer->Reset(); });
+    Canvas().Draw(R.Left, R.Top, Composed);
     return;
   }
 
@@ -76,12 +73,8 @@ void TGIFAnimator::PaintImage() {
   Target.FillRect(ClientRect());
   if (SeeThrough) PaintParentBackground(*this, Target);
   if (Composed != nullptr) {
-    try {
-      DrawComposedFrame(Target, *Composed);
-    } catch (...) {
-      FComposer->Reset();
-      throw;
-    }
+    TUndoOnFailure resetComposer([this] { FComposer->Reset(); });
+    DrawComposedFrame(Target, *Composed);
   }
   Canvas().Draw(0, 0, &Buffer);
   if (Failure) std::rethrow_exception(Failure);
