@@ -196,8 +196,8 @@ std::vector<uint8_t> DataSubBlocks(int MinCodeSize, const std::vector<TCodeSink>
 }  // namespace
 
 // A large frame is cut into parts encoded side by side, each on a fresh
-// table, when the processors are many: half of them, as the writer tries
-// two clearing rules at once.
+// table. How many follows from the frame alone, never from the machine, so
+// that one input gives the same file everywhere.
 std::vector<uint8_t> LzwCompress(const TLzwInput& Input) {
   if (Input.Count == 0) {
     std::vector<TCodeSink> Sinks(1);
@@ -207,8 +207,7 @@ std::vector<uint8_t> LzwCompress(const TLzwInput& Input) {
     Sinks[0].Put(Clear + 1, Width);
     return DataSubBlocks(Input.MinCodeSize, Sinks);
   }
-  const size_t Parts =
-      std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency() / 2, Input.Count / PartPixelsAThread), 1, 4);
+  const size_t Parts = std::clamp<size_t>(Input.Count / PartPixelsAThread, 1, 4);
   std::vector<TCodeSink> Sinks(Parts);
   const auto Encode = [&](size_t K) {
     const size_t First = Input.Count * K / Parts;

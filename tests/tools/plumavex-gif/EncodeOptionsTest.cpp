@@ -121,7 +121,7 @@ TEST_F(EncodeOptions, InterlacedFramesHoldTheSamePixels) {
 // between keeping the full table and clearing it at once: smooth tones
 // (keeping pays) and noise over four colours that change every ten rows
 // (clearing pays); and a photograph's size of each, which the writer cuts
-// into parts encoded side by side where the processors are many.
+// into parts encoded side by side.
 TEST_F(EncodeOptions, FramesThatFillTheStringTableDecodeAsWritten) {
   std::vector<test::TBmpColor> Table;
   for (int K = 0; K < 256; ++K) Table.push_back({static_cast<uint8_t>(K), static_cast<uint8_t>(255 - K), static_cast<uint8_t>(K / 2)});
