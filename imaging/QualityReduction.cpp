@@ -252,12 +252,12 @@ std::vector<TColorF> ChoosePalette(const TMoments& M, int Colors) {
 }
 
 // The picture's colours when there are no more than Colors of them.
-std::vector<TColorF> ExactColors(int32_t Width, int32_t Height, const uint8_t* Buffer, size_t SourceRow, int Colors) {
+std::vector<TColorF> ExactColors(int32_t Width, int32_t Height, const uint8_t* Source, ptrdiff_t SourceStride, int Colors) {
   std::vector<uint32_t> Seen;
   constexpr size_t Slots = 1024;
   std::vector<uint32_t> Table(Slots, 0xFFFFFFFF);
   for (int32_t Y = 0; Y < Height; ++Y) {
-    const uint8_t* Row = Buffer + static_cast<size_t>(Y) * SourceRow;
+    const uint8_t* Row = Source + Y * SourceStride;
     for (int32_t X = 0; X < Width; ++X) {
       const uint32_t Key = static_cast<uint32_t>(Row[X * 3]) | static_cast<uint32_t>(Row[X * 3 + 1]) << 8 |
                            static_cast<uint32_t>(Row[X * 3 + 2]) << 16;
@@ -278,7 +278,7 @@ std::vector<TColorF> ExactColors(int32_t Width, int32_t Height, const uint8_t* B
 // The pixels into the histogram's cells. Each helper reads every pixel but
 // counts only those whose red cell is its own, so a cell's sums grow in
 // pixel order, exactly as one pass would, without a table a helper.
-void CountPixels(TMoments& M, int32_t Width, int32_t Height, const uint8_t* Buffer, size_t SourceRow) {
+void CountPixels(TMoments& M, int32_t Width, int32_t Height, const uint8_t* Source, ptrdiff_t SourceStride) {
   const int Shift = M.Levels == FineLevels ? 2 : 3;
   const size_t Pixels = static_cast<size_t>(Width) * static_cast<size_t>(Height);
   const int Helpers = static_cast<int>(std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, Pixels / 500000 + 1}));
@@ -286,7 +286,7 @@ void CountPixels(TMoments& M, int32_t Width, int32_t Height, const uint8_t* Buff
   for (int R = 0; R < 256; ++R) Owner[static_cast<size_t>(R)] = (R >> Shift) % Helpers;
   const auto Count = [&](int Own) {
     for (int32_t Y = 0; Y < Height; ++Y) {
-      const uint8_t* Row = Buffer + static_cast<size_t>(Y) * SourceRow;
+      const uint8_t* Row = Source + Y * SourceStride;
       for (int32_t X = 0; X < Width; ++X) {
         const int B = Row[X * 3], G = Row[X * 3 + 1], R = Row[X * 3 + 2];
         if (Owner[static_cast<size_t>(R)] != Own) continue;
@@ -306,9 +306,10 @@ void CountPixels(TMoments& M, int32_t Width, int32_t Height, const uint8_t* Buff
 }
 
 // Wu's cuts of the picture's histogram, refined by k-means.
-std::vector<TColorF> ChoosePaletteOf(int32_t Width, int32_t Height, const uint8_t* Buffer, size_t SourceRow, int Colors) {
+std::vector<TColorF> ChoosePaletteOf(int32_t Width, int32_t Height, const uint8_t* Source, ptrdiff_t SourceStride,
+                                     int Colors) {
   TMoments M(int64_t{Width} * Height >= FinePixels ? FineLevels : CoarseLevels);
-  CountPixels(M, Width, Height, Buffer, SourceRow);
+  CountPixels(M, Width, Height, Source, SourceStride);
   std::vector<TCellMean> Cells;
   for (size_t At = 0; At < M.W.size(); ++At)
     if (M.W[At] > 0) {
@@ -326,15 +327,15 @@ std::vector<TColorF> ChoosePaletteOf(int32_t Width, int32_t Height, const uint8_
 // Rows First to Last (exclusive) as their nearest entries, into Out (one
 // byte a pixel). Photographs repeat colours along a row; a small cache of
 // exact colours saves most searches.
-void MapRows(int32_t Width, int32_t First, int32_t Last, const uint8_t* Buffer, size_t SourceRow,
-             const std::vector<TColorF>& Palette, int Grid, uint8_t* Out) {
+void MapRows(int32_t Width, int32_t First, int32_t Last, const TQualityRows& Rows, const std::vector<TColorF>& Palette,
+             int Grid) {
   TNearest Nearest(Palette, Grid);
   constexpr size_t CacheSize = 1 << 16;
   std::vector<uint32_t> CacheKey(CacheSize, 0xFFFFFFFF);
   std::vector<uint8_t> CacheIndex(CacheSize);
   for (int32_t Y = First; Y < Last; ++Y) {
-    const uint8_t* Row = Buffer + static_cast<size_t>(Y) * SourceRow;
-    uint8_t* To = Out + static_cast<size_t>(Y - First) * static_cast<size_t>(Width);
+    const uint8_t* Row = Rows.Source + Y * Rows.SourceStride;
+    uint8_t* To = Rows.Indices + Y * Rows.IndexStride;
     for (int32_t X = 0; X < Width; ++X) {
       const uint32_t Key = static_cast<uint32_t>(Row[X * 3]) | static_cast<uint32_t>(Row[X * 3 + 1]) << 8 |
                            static_cast<uint32_t>(Row[X * 3 + 2]) << 16;
@@ -349,33 +350,26 @@ void MapRows(int32_t Width, int32_t First, int32_t Last, const uint8_t* Buffer, 
 }
 
 // Every pixel as its nearest entry, bands of rows shared out among the
-// processors (about a quarter megapixel each at least); the indices go over
-// the rows once all are read, as a band's output would overwrite rows
-// another band has still to read.
-void MapRowsInBands(int32_t Width, int32_t Height, uint8_t* Buffer, size_t SourceRow, size_t TargetRow,
-                    const std::vector<TColorF>& Palette) {
+// processors (about a quarter megapixel each at least).
+void MapRowsInBands(int32_t Width, int32_t Height, const TQualityRows& Rows, const std::vector<TColorF>& Palette) {
   const size_t Pixels = static_cast<size_t>(Width) * static_cast<size_t>(Height);
   const int32_t Bands = static_cast<int32_t>(
       std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, Pixels / 250000 + 1, static_cast<size_t>(Height)}));
-  std::vector<uint8_t> Indices(Pixels);
   const auto Band = [&](int32_t K) {
     const int32_t First = static_cast<int32_t>(int64_t{Height} * K / Bands);
     const int32_t Last = static_cast<int32_t>(int64_t{Height} * (K + 1) / Bands);
-    MapRows(Width, First, Last, Buffer, SourceRow, Palette, GridFor(Width, Height), Indices.data() + static_cast<size_t>(First) * static_cast<size_t>(Width));
+    MapRows(Width, First, Last, Rows, Palette, GridFor(Width, Height));
   };
   std::vector<std::thread> Helpers;
   for (int32_t K = 1; K < Bands; ++K) Helpers.emplace_back(Band, K);
   Band(0);
   for (std::thread& Helper : Helpers) Helper.join();
-  for (int32_t Y = 0; Y < Height; ++Y)
-    std::memcpy(Buffer + static_cast<size_t>(Y) * TargetRow, Indices.data() + static_cast<size_t>(Y) * static_cast<size_t>(Width),
-                static_cast<size_t>(Width));
 }
 
 // Every pixel as its nearest entry of Palette (rounded to whole levels), or
 // dithered; fills ColorTable and returns the number of entries.
-int MapToPalette(int32_t Width, int32_t Height, uint8_t* Buffer, size_t SourceRow, size_t TargetRow,
-                 std::vector<TColorF> Palette, RGBQUAD* ColorTable, bool Dither) {
+int MapToPalette(int32_t Width, int32_t Height, const TQualityRows& Rows, std::vector<TColorF> Palette,
+                 RGBQUAD* ColorTable, bool Dither) {
   std::memset(ColorTable, 0, sizeof(RGBQUAD) * 256);
   std::vector<std::array<int, 3>> Entries;
   for (size_t K = 0; K < Palette.size(); ++K) {
@@ -387,7 +381,7 @@ int MapToPalette(int32_t Width, int32_t Height, uint8_t* Buffer, size_t SourceRo
     Palette[K] = {static_cast<double>(R), static_cast<double>(G), static_cast<double>(B)};
   }
   if (!Dither) {
-    MapRowsInBands(Width, Height, Buffer, SourceRow, TargetRow, Palette);
+    MapRowsInBands(Width, Height, Rows, Palette);
     return static_cast<int>(Palette.size());
   }
 
@@ -396,8 +390,8 @@ int MapToPalette(int32_t Width, int32_t Height, uint8_t* Buffer, size_t SourceRo
   // sixteenths kept per channel for this row and the next.
   std::vector<int> ThisError((static_cast<size_t>(Width) + 2) * 3, 0), NextError(ThisError.size(), 0);
   for (int32_t Y = 0; Y < Height; ++Y) {
-    const uint8_t* Row = Buffer + static_cast<size_t>(Y) * SourceRow;
-    uint8_t* Out = Buffer + static_cast<size_t>(Y) * TargetRow;
+    const uint8_t* Row = Rows.Source + Y * Rows.SourceStride;
+    uint8_t* Out = Rows.Indices + Y * Rows.IndexStride;
     std::fill(NextError.begin(), NextError.end(), 0);
     for (int32_t X = 0; X < Width; ++X) {
       int Want[3];
@@ -421,22 +415,42 @@ int MapToPalette(int32_t Width, int32_t Height, uint8_t* Buffer, size_t SourceRo
 
 }  // namespace
 
-int ReduceByQuality(int32_t Width, int32_t Height, uint8_t* Buffer, RGBQUAD* ColorTable, int Colors, bool Dither) {
-  const size_t SourceRow = DIBRowBytes(static_cast<uint32_t>(Width) * 24);
-  const size_t TargetRow = DIBRowBytes(static_cast<uint32_t>(Width) * 8);
+int ReduceByQuality(int32_t Width, int32_t Height, const TQualityRows& Rows, RGBQUAD* ColorTable, int Colors, bool Dither) {
   Colors = std::clamp(Colors, 1, 256);
-  std::vector<TColorF> Palette = ExactColors(Width, Height, Buffer, SourceRow, Colors);
-  if (Palette.empty()) Palette = ChoosePaletteOf(Width, Height, Buffer, SourceRow, Colors);
-  return MapToPalette(Width, Height, Buffer, SourceRow, TargetRow, Palette, ColorTable, Dither);
+  std::vector<TColorF> Palette = ExactColors(Width, Height, Rows.Source, Rows.SourceStride, Colors);
+  if (Palette.empty()) Palette = ChoosePaletteOf(Width, Height, Rows.Source, Rows.SourceStride, Colors);
+  return MapToPalette(Width, Height, Rows, Palette, ColorTable, Dither);
+}
+
+namespace {
+
+// The indices of rows reduced in place: made apart, as a row's indices
+// would overwrite pixels a band on another processor has still to read,
+// then laid over the rows.
+template <typename TReduce>
+void OverRows(int32_t Width, int32_t Height, uint8_t* Buffer, TReduce Reduce) {
+  const ptrdiff_t SourceRow = static_cast<ptrdiff_t>(DIBRowBytes(static_cast<uint32_t>(Width) * 24));
+  const size_t TargetRow = DIBRowBytes(static_cast<uint32_t>(Width) * 8);
+  std::vector<uint8_t> Indices(static_cast<size_t>(Width) * static_cast<size_t>(std::max(Height, 0)));
+  Reduce(TQualityRows{Buffer, SourceRow, Indices.data(), Width});
+  for (int32_t Y = 0; Y < Height; ++Y)
+    std::memcpy(Buffer + static_cast<size_t>(Y) * TargetRow, Indices.data() + static_cast<size_t>(Y) * static_cast<size_t>(Width),
+                static_cast<size_t>(Width));
+}
+
+}  // namespace
+
+int ReduceByQuality(int32_t Width, int32_t Height, uint8_t* Buffer, RGBQUAD* ColorTable, int Colors, bool Dither) {
+  int Made = 0;
+  OverRows(Width, Height, Buffer, [&](const TQualityRows& Rows) { Made = ReduceByQuality(Width, Height, Rows, ColorTable, Colors, Dither); });
+  return Made;
 }
 
 void MapToColorTable(int32_t Width, int32_t Height, uint8_t* Buffer, const RGBQUAD* ColorTable, int Colors, bool Dither) {
-  const size_t SourceRow = DIBRowBytes(static_cast<uint32_t>(Width) * 24);
-  const size_t TargetRow = DIBRowBytes(static_cast<uint32_t>(Width) * 8);
   std::vector<TColorF> Palette;
   for (int K = 0; K < std::clamp(Colors, 1, 256); ++K)
     Palette.push_back({static_cast<double>(ColorTable[K].rgbRed), static_cast<double>(ColorTable[K].rgbGreen),
                        static_cast<double>(ColorTable[K].rgbBlue)});
   RGBQUAD Table[256];
-  MapToPalette(Width, Height, Buffer, SourceRow, TargetRow, Palette, Table, Dither);
+  OverRows(Width, Height, Buffer, [&](const TQualityRows& Rows) { MapToPalette(Width, Height, Rows, Palette, Table, Dither); });
 }

@@ -107,15 +107,14 @@ TAnimFrame FrameFromPng(const std::vector<uint8_t>& Bytes, const TInputOptions& 
   return Frame;
 }
 
-// A BMP or PNG picture as a frame at 0,0. The quality method reduces a
-// true-colour BMP within Bytes, which it spoils.
-TAnimFrame PictureFrame(std::vector<uint8_t>& Bytes, const TInputOptions& Options) {
+// A BMP or PNG picture as a frame at 0,0.
+TAnimFrame PictureFrame(const std::vector<uint8_t>& Bytes, const TInputOptions& Options) {
   if (IsPng(Bytes)) return FrameFromPng(Bytes, Options);
   if (!StartsWith(Bytes, "BM")) throw std::runtime_error("not a BMP or PNG picture");
   if (Options.Method == rmQuality) {
     size_t Consumed = 0;
     const TBitmapFileView View = ReadBitmapFile(Bytes, Consumed);
-    if (View.BitsPixel == 24 && View.Width > 0 && View.Height > 0) return ReduceBitmapFileByQuality(Bytes, View, Options.Dither);
+    if (View.BitsPixel == 24 && View.Width > 0 && View.Height > 0) return ReduceDibByQuality(View, Options.Dither);
   }
   const std::unique_ptr<TBitmap> Bitmap = BitmapFromBytes(Bytes);
   if (Bitmap->Empty()) return TAnimFrame{};
