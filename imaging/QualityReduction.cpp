@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <barrier>
 #include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "imaging/PixelFormats.h"
+#include "platform/kernel/ByteBlock.h"
 
 namespace {
 
@@ -21,15 +23,28 @@ constexpr int KMeansPasses = 3;
 
 
 // The summed moments of the histogram: count, channel sums and the sum of
-// squares, each a 3-D prefix sum so any box's total takes eight reads.
+// squares, each a 3-D prefix sum so any box's total takes eight reads. The
+// five tables are one block, in huge pages where it is large (11 MB at 64
+// levels): zeroing it page by page would cost thousands of page faults.
 struct TMoments {
   int Levels;
   int Side;  // with the zero border of the summed tables
-  std::vector<int64_t> W, R, G, B;
-  std::vector<double> Q;
+  size_t Cells;
+  TByteBlock Block;
+  int64_t *W, *R, *G, *B;
+  double* Q;
   explicit TMoments(int CellsPerChannel)
-      : Levels(CellsPerChannel), Side(Levels + 1), W(static_cast<size_t>(Side) * Side * Side), R(W.size()), G(W.size()),
-        B(W.size()), Q(W.size()) {}
+      : Levels(CellsPerChannel),
+        Side(Levels + 1),
+        Cells(static_cast<size_t>(Side) * Side * Side),
+        Block(Cells * (4 * sizeof(int64_t) + sizeof(double))) {
+    std::memset(Block.Data(), 0, Block.Size());
+    W = reinterpret_cast<int64_t*>(Block.Data());
+    R = W + Cells;
+    G = R + Cells;
+    B = G + Cells;
+    Q = reinterpret_cast<double*>(B + Cells);
+  }
   int Cell(int R, int G, int B) const { return (R * Side + G) * Side + B; }
 };
 
@@ -38,7 +53,7 @@ struct TBox {
 };
 
 template <typename T>
-T Volume(const TBox& C, const std::vector<T>& V, const TMoments& M) {
+T Volume(const TBox& C, const T* V, const TMoments& M) {
   return V[M.Cell(C.R1, C.G1, C.B1)] - V[M.Cell(C.R1, C.G1, C.B0)] - V[M.Cell(C.R1, C.G0, C.B1)] + V[M.Cell(C.R1, C.G0, C.B0)] -
          V[M.Cell(C.R0, C.G1, C.B1)] + V[M.Cell(C.R0, C.G1, C.B0)] + V[M.Cell(C.R0, C.G0, C.B1)] - V[M.Cell(C.R0, C.G0, C.B0)];
 }
@@ -64,7 +79,7 @@ void Accumulate(TMoments& M) {
     for (int G = 1; G < M.Side; ++G)
       for (int B = 1; B < M.Side; ++B) {
         const int At = Cell(R, G, B);
-        const auto Sum = [&](auto& V) {
+        const auto Sum = [&](auto* V) {
           V[At] += V[Cell(R - 1, G, B)] + V[Cell(R, G - 1, B)] + V[Cell(R, G, B - 1)] - V[Cell(R - 1, G - 1, B)] -
                    V[Cell(R - 1, G, B - 1)] - V[Cell(R, G - 1, B - 1)] + V[Cell(R - 1, G - 1, B - 1)];
         };
@@ -129,9 +144,9 @@ struct TColorF {
 // whose least distance to the cell is within the smallest greatest
 // distance of any entry), nearest to the cell first, so the search stops
 // at the first entry whose least distance is no better than the best found.
-// A cell's candidates are found the first time a colour falls in it: a
-// grid of 8 cells a side costs less to fill, one of 16 less to search,
-// which pays from a megapixel on.
+// A cell's candidates are found the first time a colour falls in it, or
+// beforehand for the cells a picture's colours fall in: a grid of 8 cells a
+// side costs less to fill, one of 16 less to search.
 class TNearest {
  public:
   TNearest(const std::vector<TColorF>& Palette, int GridBits)
@@ -142,9 +157,37 @@ class TNearest {
   }
   // R, G and B from 0 to 255.
   int Find(int R, int G, int B) {
-    std::vector<TCandidate>& Cell =
-        FCells[static_cast<size_t>((R >> FCellBits) << (2 * FGridBits) | (G >> FCellBits) << FGridBits | (B >> FCellBits))];
+    std::vector<TCandidate>& Cell = FCells[CellOf(R, G, B)];
     if (Cell.empty()) Cell = Candidates(R >> FCellBits, G >> FCellBits, B >> FCellBits);
+    return Search(Cell, R, G, B);
+  }
+  // The same without filling a cell, for threads that share the search: the
+  // cells their colours fall in are prepared first.
+  int FindPrepared(int R, int G, int B) const {
+    const std::vector<TCandidate>& Cell = FCells[CellOf(R, G, B)];
+    if (Cell.empty()) return Search(Candidates(R >> FCellBits, G >> FCellBits, B >> FCellBits), R, G, B);
+    return Search(Cell, R, G, B);
+  }
+  size_t CellCount() const { return FCells.size(); }
+  size_t CellOf(int R, int G, int B) const {
+    return static_cast<size_t>((R >> FCellBits) << (2 * FGridBits) | (G >> FCellBits) << FGridBits | (B >> FCellBits));
+  }
+  void Prepare(size_t Cell) {
+    const int Side = 1 << FGridBits;
+    const int R = static_cast<int>(Cell >> (2 * FGridBits)), G = static_cast<int>(Cell >> FGridBits) & (Side - 1),
+              B = static_cast<int>(Cell) & (Side - 1);
+    if (FCells[Cell].empty()) FCells[Cell] = Candidates(R, G, B);
+  }
+
+ private:
+  struct TEntry {
+    int R, G, B, Index;
+  };
+  struct TCandidate {
+    int Least;  // the entry's least squared distance to the cell
+    int Entry;
+  };
+  int Search(const std::vector<TCandidate>& Cell, int R, int G, int B) const {
     int Best = 0;
     int BestDistance = 1 << 30;
     for (const TCandidate& C : Cell) {
@@ -158,15 +201,6 @@ class TNearest {
     }
     return Best;
   }
-
- private:
-  struct TEntry {
-    int R, G, B, Index;
-  };
-  struct TCandidate {
-    int Least;  // the entry's least squared distance to the cell
-    int Entry;
-  };
   // Squared distances from V to the nearest and the farthest of a cell's
   // levels from Low on.
   int Least(int V, int Low) const {
@@ -198,9 +232,10 @@ class TNearest {
   std::vector<std::vector<TCandidate>> FCells;
 };
 
+// The k-means passes search once per histogram cell, the mapping once per
+// colour of the picture.
 constexpr int CoarseGrid = 3;
 constexpr int FineGrid = 4;
-int GridFor(int32_t Width, int32_t Height) { return int64_t{Width} * Height >= FinePixels ? FineGrid : CoarseGrid; }
 
 struct TCellMean {
   TColorF Mean;
@@ -311,7 +346,7 @@ std::vector<TColorF> ChoosePaletteOf(int32_t Width, int32_t Height, const uint8_
   TMoments M(int64_t{Width} * Height >= FinePixels ? FineLevels : CoarseLevels);
   CountPixels(M, Width, Height, Source, SourceStride);
   std::vector<TCellMean> Cells;
-  for (size_t At = 0; At < M.W.size(); ++At)
+  for (size_t At = 0; At < M.Cells; ++At)
     if (M.W[At] > 0) {
       const double W = static_cast<double>(M.W[At]);
       Cells.push_back({{static_cast<double>(M.R[At]) / W, static_cast<double>(M.G[At]) / W, static_cast<double>(M.B[At]) / W}, W});
@@ -324,12 +359,10 @@ std::vector<TColorF> ChoosePaletteOf(int32_t Width, int32_t Height, const uint8_
 
 }
 
-// Rows First to Last (exclusive) as their nearest entries, into Out (one
-// byte a pixel). Photographs repeat colours along a row; a small cache of
-// exact colours saves most searches.
-void MapRows(int32_t Width, int32_t First, int32_t Last, const TQualityRows& Rows, const std::vector<TColorF>& Palette,
-             int Grid) {
-  TNearest Nearest(Palette, Grid);
+// Rows First to Last (exclusive) as their nearest entries. Photographs
+// repeat colours along a row; a small cache of exact colours saves most
+// searches.
+void MapRows(int32_t Width, int32_t First, int32_t Last, const TQualityRows& Rows, const TNearest& Nearest) {
   constexpr size_t CacheSize = 1 << 16;
   std::vector<uint32_t> CacheKey(CacheSize, 0xFFFFFFFF);
   std::vector<uint8_t> CacheIndex(CacheSize);
@@ -342,23 +375,46 @@ void MapRows(int32_t Width, int32_t First, int32_t Last, const TQualityRows& Row
       const size_t Slot = (Key * 2654435761u) >> 16 & (CacheSize - 1);
       if (CacheKey[Slot] != Key) {
         CacheKey[Slot] = Key;
-        CacheIndex[Slot] = static_cast<uint8_t>(Nearest.Find(Row[X * 3 + 2], Row[X * 3 + 1], Row[X * 3]));
+        CacheIndex[Slot] = static_cast<uint8_t>(Nearest.FindPrepared(Row[X * 3 + 2], Row[X * 3 + 1], Row[X * 3]));
       }
       To[X] = CacheIndex[Slot];
     }
   }
 }
 
+// The grid cells the colours of rows First to Last (exclusive) fall in.
+void MarkCells(int32_t Width, int32_t First, int32_t Last, const TQualityRows& Rows, const TNearest& Nearest,
+               std::vector<uint8_t>& Marks) {
+  for (int32_t Y = First; Y < Last; ++Y) {
+    const uint8_t* Row = Rows.Source + Y * Rows.SourceStride;
+    for (int32_t X = 0; X < Width; ++X) Marks[Nearest.CellOf(Row[X * 3 + 2], Row[X * 3 + 1], Row[X * 3])] = 1;
+  }
+}
+
 // Every pixel as its nearest entry, bands of rows shared out among the
-// processors (about a quarter megapixel each at least).
+// processors (a tenth of a megapixel each at least), over one search whose
+// cells the bands first mark and then prepare together. Which band maps a
+// pixel never changes its index.
 void MapRowsInBands(int32_t Width, int32_t Height, const TQualityRows& Rows, const std::vector<TColorF>& Palette) {
   const size_t Pixels = static_cast<size_t>(Width) * static_cast<size_t>(Height);
   const int32_t Bands = static_cast<int32_t>(
-      std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, Pixels / 250000 + 1, static_cast<size_t>(Height)}));
+      std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, Pixels / 100000 + 1, static_cast<size_t>(Height)}));
+  TNearest Nearest(Palette, FineGrid);
+  std::vector<std::vector<uint8_t>> Marks(static_cast<size_t>(Bands), std::vector<uint8_t>(Nearest.CellCount()));
+  std::barrier Together(Bands);
   const auto Band = [&](int32_t K) {
     const int32_t First = static_cast<int32_t>(int64_t{Height} * K / Bands);
     const int32_t Last = static_cast<int32_t>(int64_t{Height} * (K + 1) / Bands);
-    MapRows(Width, First, Last, Rows, Palette, GridFor(Width, Height));
+    MarkCells(Width, First, Last, Rows, Nearest, Marks[static_cast<size_t>(K)]);
+    Together.arrive_and_wait();
+    for (size_t Cell = static_cast<size_t>(K); Cell < Nearest.CellCount(); Cell += static_cast<size_t>(Bands))
+      for (const std::vector<uint8_t>& Marked : Marks)
+        if (Marked[Cell]) {
+          Nearest.Prepare(Cell);
+          break;
+        }
+    Together.arrive_and_wait();
+    MapRows(Width, First, Last, Rows, Nearest);
   };
   std::vector<std::thread> Helpers;
   for (int32_t K = 1; K < Bands; ++K) Helpers.emplace_back(Band, K);
@@ -385,7 +441,7 @@ int MapToPalette(int32_t Width, int32_t Height, const TQualityRows& Rows, std::v
     return static_cast<int>(Palette.size());
   }
 
-  TNearest Nearest(Palette, GridFor(Width, Height));
+  TNearest Nearest(Palette, FineGrid);
   // Floyd-Steinberg: 7/16 ahead, 3/16, 5/16 and 1/16 on the next row, in
   // sixteenths kept per channel for this row and the next.
   std::vector<int> ThisError((static_cast<size_t>(Width) + 2) * 3, 0), NextError(ThisError.size(), 0);
