@@ -24,8 +24,10 @@ constexpr int KMeansPasses = 3;
 
 // The summed moments of the histogram: count, channel sums and the sum of
 // squares, each a 3-D prefix sum so any box's total takes eight reads. The
-// five tables are one block, in huge pages where it is large (11 MB at 64
-// levels): zeroing it page by page would cost thousands of page faults.
+// five tables are one block of at least a huge page (11 MB at 64 levels,
+// 1.4 MB at 32): zeroing them page by page would cost hundreds to thousands
+// of page faults.
+constexpr size_t HugePageBytes = size_t{2} << 20;
 struct TMoments {
   int Levels;
   int Side;  // with the zero border of the summed tables
@@ -37,8 +39,8 @@ struct TMoments {
       : Levels(CellsPerChannel),
         Side(Levels + 1),
         Cells(static_cast<size_t>(Side) * Side * Side),
-        Block(Cells * (4 * sizeof(int64_t) + sizeof(double))) {
-    std::memset(Block.Data(), 0, Block.Size());
+        Block(std::max(Cells * (4 * sizeof(int64_t) + sizeof(double)), HugePageBytes)) {
+    std::memset(Block.Data(), 0, Cells * (4 * sizeof(int64_t) + sizeof(double)));
     W = reinterpret_cast<int64_t*>(Block.Data());
     R = W + Cells;
     G = R + Cells;

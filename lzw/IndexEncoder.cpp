@@ -12,8 +12,8 @@ namespace {
 
 constexpr uint32_t Codes = 4096;
 // Pixels a part holds at least, so that its thread and fresh table pay.
-constexpr size_t PartPixels = size_t{1} << 20;
-constexpr size_t MostParts = 4;
+constexpr size_t PartPixels = size_t{1} << 18;
+constexpr size_t MostParts = 8;
 // Pixels fed at a time: the packer makes room for as many codes.
 constexpr size_t FeedPixels = size_t{1} << 16;
 constexpr size_t BlockBytes = 255;

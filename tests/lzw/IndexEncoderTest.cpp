@@ -197,7 +197,8 @@ TEST(EncodeIndices, AllFreePixelsGoAsTheAlternative) {
   EXPECT_EQ(peer.Frames.at(0).Indices, std::vector<uint8_t>(noise.size(), 9));
 }
 
-// A large frame goes in parts, each on a fresh table: a clear at each seam.
+// A large frame goes in parts of a quarter megapixel or more, eight at
+// most, each on a fresh table: a clear at each seam.
 TEST(EncodeIndices, LargeFrameIsEncodedInPartsOnFreshTables) {
   std::vector<uint8_t> flat(4u << 20, 3);
   TLzwIndices input;
@@ -206,7 +207,9 @@ TEST(EncodeIndices, LargeFrameIsEncodedInPartsOnFreshTables) {
   input.MinCodeSize = 2;
   // A flat part never fills its table (its strings grow a pixel a code):
   // every clear is a seam.
-  EXPECT_EQ(ClearsAfterStart(TraceCodes(Encoded(input))), 3u);
+  EXPECT_EQ(ClearsAfterStart(TraceCodes(Encoded(input))), 7u);
+  input.Count = 3u << 18;
+  EXPECT_EQ(ClearsAfterStart(TraceCodes(Encoded(input))), 2u);
 }
 
 }  // namespace

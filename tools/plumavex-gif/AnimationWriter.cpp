@@ -169,8 +169,9 @@ std::vector<uint8_t> BothClearings(const TLzwIndices& Input) {
 }
 
 std::vector<uint8_t> FrameCodes(const TAnimFrame& Frame) {
-  const std::vector<uint8_t> Stored =
-      Frame.Interlaced ? InterlacedRows(Frame.Indices, Frame.Width, Frame.Height) : Frame.Indices;
+  const std::vector<uint8_t> Interlaced =
+      Frame.Interlaced ? InterlacedRows(Frame.Indices, Frame.Width, Frame.Height) : std::vector<uint8_t>();
+  const std::vector<uint8_t>& Stored = Frame.Interlaced ? Interlaced : Frame.Indices;
   TLzwIndices Input;
   Input.Indices = Stored.data();
   Input.Count = Stored.size();
