@@ -5,6 +5,7 @@
 #include <barrier>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -153,9 +154,15 @@ class TNearest {
  public:
   TNearest(const std::vector<TColorF>& Palette, int GridBits)
       : FGridBits(GridBits), FCellBits(8 - GridBits), FCellSide(1 << FCellBits), FCells(size_t{1} << (3 * GridBits)) {
-    for (size_t K = 0; K < Palette.size(); ++K)
-      FEntries.push_back({static_cast<int>(std::lround(Palette[K].R)), static_cast<int>(std::lround(Palette[K].G)),
-                          static_cast<int>(std::lround(Palette[K].B)), static_cast<int>(K)});
+    if (Palette.size() > 256) throw std::logic_error("a palette of more than 256 colours");
+    for (size_t K = 0; K < Palette.size(); ++K) {
+      const TEntry E{static_cast<int>(std::lround(Palette[K].R)), static_cast<int>(std::lround(Palette[K].G)),
+                     static_cast<int>(std::lround(Palette[K].B)), static_cast<int>(K)};
+      FEntries.push_back(E);
+      FChannels[0].push_back(E.R);
+      FChannels[1].push_back(E.G);
+      FChannels[2].push_back(E.B);
+    }
   }
   // R, G and B from 0 to 255.
   int Find(int R, int G, int B) {
@@ -203,27 +210,29 @@ class TNearest {
     }
     return Best;
   }
-  // Squared distances from V to the nearest and the farthest of a cell's
-  // levels from Low on.
-  int Least(int V, int Low) const {
-    const int High = Low + FCellSide - 1;
-    const int D = V < Low ? Low - V : V > High ? V - High : 0;
-    return D * D;
-  }
-  int Greatest(int V, int Low) const {
-    const int D = std::max(std::abs(V - Low), std::abs(V - (Low + FCellSide - 1)));
-    return D * D;
-  }
+  // The entries whose least squared distance to the cell is within the
+  // smallest greatest distance of any entry, nearest first. Distances are
+  // worked out a channel array at a time, through the processor's vector
+  // lanes.
   std::vector<TCandidate> Candidates(int CellR, int CellG, int CellB) const {
-    const int R = CellR * FCellSide, G = CellG * FCellSide, B = CellB * FCellSide;
-    int Limit = 1 << 30;
-    for (const TEntry& E : FEntries) Limit = std::min(Limit, Greatest(E.R, R) + Greatest(E.G, G) + Greatest(E.B, B));
-    std::vector<TCandidate> Found;
-    for (size_t K = 0; K < FEntries.size(); ++K) {
-      const TEntry& E = FEntries[K];
-      const int D = Least(E.R, R) + Least(E.G, G) + Least(E.B, B);
-      if (D <= Limit) Found.push_back({D, static_cast<int>(K)});
+    const size_t Count = FEntries.size();
+    const int Low[3] = {CellR * FCellSide, CellG * FCellSide, CellB * FCellSide};
+    int32_t Least[256] = {}, Greatest[256] = {};
+    for (int C = 0; C < 3; ++C) {
+      const int32_t* V = FChannels[C].data();
+      const int32_t From = Low[C], To = Low[C] + FCellSide - 1;
+      for (size_t K = 0; K < Count; ++K) {
+        const int32_t Near = std::max(std::max(From - V[K], V[K] - To), 0);
+        const int32_t Far = std::max(V[K] - From, To - V[K]);
+        Least[K] += Near * Near;
+        Greatest[K] += Far * Far;
+      }
     }
+    int32_t Limit = 1 << 30;
+    for (size_t K = 0; K < Count; ++K) Limit = std::min(Limit, Greatest[K]);
+    std::vector<TCandidate> Found;
+    for (size_t K = 0; K < Count; ++K)
+      if (Least[K] <= Limit) Found.push_back({Least[K], static_cast<int>(K)});
     std::sort(Found.begin(), Found.end(), [](const TCandidate& A, const TCandidate& B) { return A.Least < B.Least; });
     return Found;
   }
@@ -231,6 +240,7 @@ class TNearest {
   int FCellBits;
   int FCellSide;
   std::vector<TEntry> FEntries;
+  std::vector<int32_t> FChannels[3];  // the entries' red, green and blue levels
   std::vector<std::vector<TCandidate>> FCells;
 };
 
