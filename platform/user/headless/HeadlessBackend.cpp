@@ -1,9 +1,11 @@
 #include "platform/user/headless/HeadlessBackend.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/classes/Exceptions.h"
+#include "platform/gdi/Bitmaps.h"
 #include "platform/user/RectMath.h"
 
 namespace platform::headless {
@@ -121,6 +123,44 @@ void THeadlessBackend::FocusNativeWindow(HWND TopLevel) {
 void THeadlessBackend::Present(HWND, HBITMAP, const RECT& Rect) {
   ++FPresentCount;
   FLastPresented = Rect;
+}
+
+uint64_t THeadlessBackend::CreateDisplayBitmap(HBITMAP Pixels) {
+  TBitmapView View;
+  if (!GetBitmapView(Pixels, View) || View.BitsPixel != 32 || View.Width <= 0 || View.Height <= 0) return 0;
+  size_t Held = 0;
+  for (const auto& [Id, Bitmap] : FDisplayBitmaps) Held += Bitmap.Pixels.size() * 4;
+  const size_t Bytes = static_cast<size_t>(View.Width) * static_cast<size_t>(View.Height) * 4;
+  if (Bytes > FDisplayMemory || Held > FDisplayMemory - Bytes) return 0;
+  TDisplayPixels Copy{View.Width, View.Height, std::vector<uint32_t>(Bytes / 4)};
+  for (int Y = 0; Y < View.Height; ++Y)
+    std::memcpy(&Copy.Pixels[static_cast<size_t>(Y) * View.Width], View.Row(Y), static_cast<size_t>(View.Width) * 4);
+  FDisplayBitmaps[FNextDisplayBitmap] = std::move(Copy);
+  return FNextDisplayBitmap++;
+}
+
+bool THeadlessBackend::ShowDisplayBitmap(HWND TopLevel, uint64_t Bitmap, POINT, const RECT& To) {
+  if (!NativeVisible(TopLevel) || FDisplayBitmaps.count(Bitmap) == 0) return false;
+  ++FDisplayBitmapShows;
+  FLastPresented = To;
+  return true;
+}
+
+bool THeadlessBackend::ReadDisplayBitmap(uint64_t Bitmap, const RECT& From, HBITMAP Into, POINT To) {
+  auto It = FDisplayBitmaps.find(Bitmap);
+  TBitmapView View;
+  if (It == FDisplayBitmaps.end() || !GetBitmapView(Into, View) || View.BitsPixel != 32) return false;
+  const TDisplayPixels& Source = It->second;
+  const int Width = From.right - From.left, Height = From.bottom - From.top;
+  if (From.left < 0 || From.top < 0 || From.right > Source.Width || From.bottom > Source.Height || Width <= 0 ||
+      Height <= 0 || To.x < 0 || To.y < 0 || To.x + Width > View.Width || To.y + Height > View.Height)
+    return false;
+  ++FDisplayBitmapReads;
+  for (int Y = 0; Y < Height; ++Y)
+    std::memcpy(View.Row(To.y + Y) + static_cast<ptrdiff_t>(To.x) * 4,
+                &Source.Pixels[static_cast<size_t>(From.top + Y) * Source.Width + From.left],
+                static_cast<size_t>(Width) * 4);
+  return true;
 }
 
 bool THeadlessBackend::NativeVisible(HWND TopLevel) const {
