@@ -120,9 +120,34 @@ void THeadlessBackend::FocusNativeWindow(HWND TopLevel) {
   if (It != FNatives.end() && It->second.Host == 0) FNativeFocus = TopLevel;
 }
 
-void THeadlessBackend::Present(HWND, HBITMAP, const RECT& Rect) {
+void THeadlessBackend::Present(HWND TopLevel, HBITMAP Surface, const RECT& Rect) {
   ++FPresentCount;
   FLastPresented = Rect;
+  auto It = FNatives.find(TopLevel);
+  TBitmapView View;
+  if (It == FNatives.end() || !GetBitmapView(Surface, View) || View.BitsPixel != 32) return;
+  const RECT R{std::max<int>(Rect.left, 0), std::max<int>(Rect.top, 0), std::min<int>(Rect.right, View.Width),
+               std::min<int>(Rect.bottom, View.Height)};
+  for (int Y = R.top; Y < R.bottom; ++Y) {
+    const auto* From = reinterpret_cast<const uint32_t*>(View.Row(Y));
+    uint32_t* To = ShownRow(It->second, View.Width, View.Height, Y);
+    for (int X = R.left; X < R.right; ++X) To[X] = From[X] & 0xFFFFFFu;
+  }
+}
+
+uint32_t* THeadlessBackend::ShownRow(TNative& Native, int Width, int Height, int Y) {
+  if (Native.ShownWidth != Width || Native.Shown.size() != static_cast<size_t>(Width) * Height) {
+    Native.ShownWidth = Width;
+    Native.Shown.assign(static_cast<size_t>(Width) * Height, ShownBlank);
+  }
+  return &Native.Shown[static_cast<size_t>(Y) * Width];
+}
+
+uint32_t THeadlessBackend::ShownPixel(HWND TopLevel, int X, int Y) const {
+  auto It = FNatives.find(TopLevel);
+  if (It == FNatives.end() || X < 0 || Y < 0 || X >= It->second.ShownWidth) return ShownBlank;
+  const size_t At = static_cast<size_t>(Y) * It->second.ShownWidth + X;
+  return At < It->second.Shown.size() ? It->second.Shown[At] : ShownBlank;
 }
 
 uint64_t THeadlessBackend::CreateDisplayBitmap(HBITMAP Pixels) {
@@ -139,10 +164,24 @@ uint64_t THeadlessBackend::CreateDisplayBitmap(HBITMAP Pixels) {
   return FNextDisplayBitmap++;
 }
 
-bool THeadlessBackend::ShowDisplayBitmap(HWND TopLevel, uint64_t Bitmap, POINT, const RECT& To) {
-  if (!NativeVisible(TopLevel) || FDisplayBitmaps.count(Bitmap) == 0) return false;
+bool THeadlessBackend::ShowDisplayBitmap(HWND TopLevel, uint64_t Bitmap, POINT From, const RECT& To) {
+  auto Native = FNatives.find(TopLevel);
+  auto It = FDisplayBitmaps.find(Bitmap);
+  if (Native == FNatives.end() || !Native->second.Visible || It == FDisplayBitmaps.end()) return false;
+  const TDisplayPixels& Source = It->second;
+  const int Width = To.right - To.left, Height = To.bottom - To.top;
+  const int ClientWidth = Native->second.Bounds.right - Native->second.Bounds.left;
+  const int ClientHeight = Native->second.Bounds.bottom - Native->second.Bounds.top;
+  if (From.x < 0 || From.y < 0 || From.x + Width > Source.Width || From.y + Height > Source.Height || To.left < 0 ||
+      To.top < 0 || To.right > ClientWidth || To.bottom > ClientHeight)
+    return false;
   ++FDisplayBitmapShows;
   FLastPresented = To;
+  for (int Y = 0; Y < Height; ++Y) {
+    const uint32_t* Row = &Source.Pixels[static_cast<size_t>(From.y + Y) * Source.Width + From.x];
+    uint32_t* Into = ShownRow(Native->second, ClientWidth, ClientHeight, To.top + Y) + To.left;
+    for (int X = 0; X < Width; ++X) Into[X] = Row[X] & 0xFFFFFFu;
+  }
   return true;
 }
 

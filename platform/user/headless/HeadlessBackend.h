@@ -61,6 +61,10 @@ class THeadlessBackend : public TWindowSystemDriver {
   size_t DisplayBitmapCount() const { return FDisplayBitmaps.size(); }
   int DisplayBitmapShows() const { return FDisplayBitmapShows; }
   int DisplayBitmapReads() const { return FDisplayBitmapReads; }
+  // What the window shows at X, Y of its client area, as a screen would:
+  // what was presented there last or shown from a display bitmap.
+  static constexpr uint32_t ShownBlank = 0xFFFFFFFFu;
+  uint32_t ShownPixel(HWND TopLevel, int X, int Y) const;
   // The display holds display bitmaps of at most Bytes in all (4 a pixel);
   // beyond that it refuses new ones, as a server out of memory does.
   void SetDisplayMemory(size_t Bytes) { FDisplayMemory = Bytes; }
@@ -111,7 +115,12 @@ class THeadlessBackend : public TWindowSystemDriver {
     bool Visible = false;
     uint32_t ExStyle = 0;
     uint64_t Host = 0;  // the host window drawn into; 0 for a window of our own
+    // What the window shows: presented surface pixels and display bitmaps
+    // shown, 0x00RRGGBB; ShownBlank where nothing has been shown yet.
+    int ShownWidth = 0;
+    std::vector<uint32_t> Shown;
   };
+  uint32_t* ShownRow(TNative& Native, int Width, int Height, int Y);
   HWND TopLevelAt(POINT ScreenPos) const;
   HWND PointerTarget() const;
   POINT ToClient(HWND TopLevel, POINT ScreenPos) const;
