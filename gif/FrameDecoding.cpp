@@ -110,7 +110,8 @@ void TGIFFrame::DecodeToDIBStream(TMemoryStream& Stream) {
     throw EOutOfMemory(PlatformText::SOutOfMemory);
   }
   if (FItem->ImageData) {
-    TReadOnlyMemoryStream Source(FItem->ImageData->Bytes());
+    const TImageDataBuffer Buffer;
+    TReadOnlyMemoryStream Source(FItem->ImageData->Bytes(Buffer->Bytes));
     uint8_t* const Pixels = Stream.Memory() + Layout.PixelOffset;
     TUndoOnFailure dropPixels([&Stream, &Layout] {
       Stream.SetSize(Layout.PixelOffset);
@@ -130,12 +131,14 @@ void TGIFFrame::DecodeToDIBStream(TMemoryStream& Stream) {
 void TGIFFrame::DecodeIntoBitmap(TBitmap& Bitmap) {
   const TDIBLayout Layout = LayoutOf(*FItem);
   const BITMAPINFOHEADER Info = InfoHeaderOf(Layout);
-  TReadOnlyMemoryStream Source(FItem->ImageData->Bytes());
+  const TImageDataBuffer Buffer;
   if (Layout.Width == 0 || Layout.Height == 0) {
+    TReadOnlyMemoryStream Source(FItem->ImageData->Bytes(Buffer->Bytes));
     LZWDecode(Source, Info, Interlaced, Layout.BitCount, nullptr, ProgressOf(FOwner));
     return;
   }
   if (FOwner != nullptr) FOwner->MakeRoomForDecoded(*this, static_cast<uint64_t>(Layout.Width) * Layout.Height);
+  TReadOnlyMemoryStream Source(FItem->ImageData->Bytes(Buffer->Bytes));
   RGBQUAD Quads[256];
   ColorMapToQuads(FItem->ColorMap, Quads, Layout.QuadCount);
   Bitmap.LoadIndexedPixels(Layout.Width, Layout.Height, Layout.BitCount, Quads, [&](uint8_t* Pixels) {

@@ -155,5 +155,7 @@ void TGIFFrame::WriteLocalColorMap(TStream& Stream) {
 
 void TGIFFrame::WriteImageData(TStream& Stream) {
   if (!FItem->ImageData) return;
-  Stream.WriteBuffer(FItem->ImageData->Memory(), FItem->ImageData->Size());
+  const TImageDataBuffer Buffer;
+  const auto Bytes = FItem->ImageData->Bytes(Buffer->Bytes);
+  Stream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
 }

@@ -16,14 +16,23 @@ using namespace GifFormat;
 
 namespace {
 
-// The next Size bytes of Stream, read into one block that the frames' stored
-// data then point into. A source shorter than Size is refused before
-// anything is allocated for it.
-std::shared_ptr<const TByteBlock> ReadSourceBytes(TStream& Stream, int32_t Size) {
-  if (Stream.Size() - Stream.Position() < Size) throw EReadError(PlatformText::SReadError);
+// The next Size bytes of Stream. A regular file is read from where it lies,
+// a window at a time, and its frames' data stays there, read again when
+// needed; any other stream is read into one block that the frames' data
+// then point into. A source shorter than Size is refused before anything is
+// allocated for it. Stream is left after the Size bytes.
+TGifByteReader ReaderOf(TStream& Stream, int32_t Size) {
+  const int64_t Start = Stream.Position();
+  if (Stream.Size() - Start < Size) throw EReadError(PlatformText::SReadError);
+  auto* File = dynamic_cast<TFileStream*>(&Stream);
+  if (auto Shared = File != nullptr ? TSharedFile::Open(File->Handle()) : nullptr;
+      Shared && Start + Size <= Shared->Size()) {
+    Stream.SetPosition(Start + Size);
+    return TGifByteReader(std::move(Shared), Start, static_cast<size_t>(Size));
+  }
   auto Block = std::make_shared<TByteBlock>(static_cast<size_t>(Size));
   Stream.ReadBuffer(Block->Data(), Size);
-  return Block;
+  return TGifByteReader(std::move(Block));
 }
 
 bool SameTextNoCase(const uint8_t* Bytes, const char* Text, size_t Length) {
@@ -122,7 +131,7 @@ std::unique_ptr<TExtensionList> ReadExtensionBlocks(TGifByteReader& Reader, uint
 void TGIFImage::ReadStream(int32_t Size, TStream& Stream, bool DecodeFirst) {
   NewImage();
   if (Size > 0) {
-    TGifByteReader Reader(ReadSourceBytes(Stream, Size));
+    TGifByteReader Reader = ReaderOf(Stream, Size);
     ReadHeaderAndScreen(Reader);
     ReadBlocks(Reader);
   }
@@ -256,8 +265,8 @@ void TGIFFrame::ReadFrame(TGifByteReader& Reader) {
 }
 
 // Descriptor, local colour table and code stream; the item's data is the
-// minimum code size and the chain as they lie in the block, once the chain's
-// end is found.
+// minimum code size and the chain as they lie in the source, once the
+// chain's end is found.
 TImageDescriptor TGIFFrame::ReadImageData(TGifByteReader& Reader) {
   TImageDescriptor Descriptor;
   const auto Bytes = Reader.Take(ImageDescriptorSize);
@@ -283,9 +292,9 @@ TImageDescriptor TGIFFrame::ReadImageData(TGifByteReader& Reader) {
   while (!Reader.AtEnd()) {
     const uint8_t Length = Reader.ReadByte();
     if (Length == 0) break;
-    Reader.Take(Length);
+    Reader.Skip(Length);
   }
-  FItem->ImageData = std::make_unique<TImageData>(Reader.Block(), Reader.Since(Start));
+  FItem->ImageData = Reader.ImageDataSince(Start);
   return Descriptor;
 }
 

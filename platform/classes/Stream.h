@@ -104,6 +104,8 @@ class TFileStream : public TStream {
   // Flushes to the disk; a failure (full disk) raises EWriteError.
   void Flush();
   const std::string& FileName() const { return FFileName; }
+  // The open file's descriptor, for reading ranges of it later (TSharedFile).
+  int Handle() const { return FHandle; }
 
  private:
   std::string FFileName;

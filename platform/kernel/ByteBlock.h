@@ -1,5 +1,5 @@
 #pragma once
-// TByteBlock: bytes read in once and then kept, such as a whole GIF file.
+// TByteBlock: bytes read in once and then kept, such as a whole GIF stream.
 // The block is not zero-filled, as its filler writes every byte. A large block
 // asks the kernel for huge pages: filling 100 MB in 4 KB pages costs some
 // 25,000 page faults, longer than reading the file; where huge pages are not

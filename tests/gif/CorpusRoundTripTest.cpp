@@ -17,6 +17,7 @@
 #include "platform/classes/Exceptions.h"
 #include "tests/gif/PeerDescription.h"
 #include "tests/gif/WriterFixtures.h"
+#include "tests/support/GifBuilder.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_P(CorpusRoundTrip, PeersReadTheSavedFileAsTheInput) {
     for (int i = 0; i < image.Count(); ++i) {
       const TGIFFrame& a = *image.Frames(i);
       const TGIFFrame& b = *again.Frames(i);
-      EXPECT_TRUE(std::ranges::equal(b.Item()->ImageData->Bytes(), a.Item()->ImageData->Bytes())) << "frame " << i;
+      EXPECT_TRUE(support::StoredBytes(*b.Item()) == support::StoredBytes(*a.Item())) << "frame " << i;
       EXPECT_EQ(std::memcmp(&b.Item()->ColorMap, &a.Item()->ColorMap, sizeof(TGIFColorTable)), 0) << "frame " << i;
       EXPECT_EQ(b.TransparentColor, a.TransparentColor) << "frame " << i;
       EXPECT_EQ(b.AnimateInterval, a.AnimateInterval) << "frame " << i;

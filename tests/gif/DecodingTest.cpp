@@ -303,10 +303,9 @@ TEST(Decoding, LeavesTheItemAsItWas) {
   TGIFImage Image;
   LoadFrame(Image, 2, 1, 2, LiteralCodeStream(2, {1, 2}));
   TGIFItem& Item = *Image.Frames(0)->Item();
-  const auto Stored = Item.ImageData->Bytes();
-  const TBytes Before(Stored.begin(), Stored.end());
+  const TBytes Before = StoredBytes(Item);
   DecodeFrame(*Image.Frames(0));
   DecodeFrame(*Image.Frames(0));
-  EXPECT_EQ(TBytes(Stored.begin(), Stored.end()), Before);
+  EXPECT_EQ(StoredBytes(Item), Before);
   EXPECT_EQ(Item.Width, 2);
 }

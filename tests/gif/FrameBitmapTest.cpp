@@ -187,7 +187,8 @@ TEST(FrameBitmap, FailedDecodeLeavesAnEmptyBitmapAndTriesAgain) {
   TGIFItem& Item = *Image.Frames(1)->Item();
   auto StoredWithCodeSize = [&](uint8_t CodeSize) {
     auto Stream = std::make_unique<TMemoryStream>();
-    Stream->WriteBuffer(Item.ImageData->Memory(), Item.ImageData->Size());
+    const TBytes Stored = StoredBytes(Item);
+    Stream->WriteBuffer(Stored.data(), static_cast<int64_t>(Stored.size()));
     Stream->Memory()[0] = CodeSize;
     return std::make_unique<TImageData>(std::move(Stream));
   };

@@ -9,6 +9,7 @@
 #include "imaging/ColorReduction.h"
 #include "platform/classes/Exceptions.h"
 #include "tests/support/BmpImage.h"
+#include "tests/support/GifBuilder.h"
 
 using test::BitmapOf;
 using test::MakeBmp;
@@ -45,7 +46,7 @@ TEST_F(DefaultMethod, A24BitBitmapIsReducedTo8BitsWithTheDefaultMethod) {
   const TGIFItem& item = *frame.Item();
   EXPECT_EQ(item.ColorMap.Count, 256);
   EXPECT_EQ(item.BitsPerPixel, 8);
-  EXPECT_EQ(item.ImageData->Memory()[0], 8);  // minimum code size
+  EXPECT_EQ(support::StoredBytes(item)[0], 8);  // minimum code size
   const TGIFColorItem red = item.ColorMap.Colors[180];
   EXPECT_EQ(red.Red, 255);
   EXPECT_EQ(red.Green, 0);
@@ -87,7 +88,7 @@ TEST_P(EncodedDepth, IndexedBitmapsKeepTheirDepthAndTableWhateverGrayScaleSays) 
   const TGIFItem& item = *frame.Item();
   EXPECT_EQ(item.ColorMap.Count, c.Count);
   EXPECT_EQ(item.BitsPerPixel, c.BitsPerPixel);
-  EXPECT_EQ(item.ImageData->Memory()[0], c.MinCodeSize);
+  EXPECT_EQ(support::StoredBytes(item)[0], c.MinCodeSize);
   const std::vector<test::TBmpColor> table = test::GreyTable(c.Bits);
   for (int i = 0; i < c.Count; ++i) ASSERT_EQ(item.ColorMap.Colors[i].Red, table[i].R) << i;
   for (int i = c.Count; i < 256; ++i) ASSERT_EQ(item.ColorMap.Colors[i].Red, 0) << i;
@@ -202,8 +203,7 @@ TEST_P(BadDIB, IsAnEncodingErrorAndLeavesTheFrameAsItWas) {
   const auto bitmap = Indexed(4);
   TGIFFrame& frame = AddFrame(image, *bitmap);
   frame.EncodeBitmap();
-  const auto stored = frame.Item()->ImageData->Bytes();
-  const std::vector<uint8_t> before(stored.begin(), stored.end());
+  const std::vector<uint8_t> before = support::StoredBytes(*frame.Item());
   TMemoryStream dib;
   dib.WriteBuffer(GetParam().Stream.data(), static_cast<int64_t>(GetParam().Stream.size()));
   try {
@@ -212,8 +212,7 @@ TEST_P(BadDIB, IsAnEncodingErrorAndLeavesTheFrameAsItWas) {
   } catch (const EInvalidGraphicOperation& e) {
     EXPECT_EQ(e.Message(), "GIF image encoding error") << GetParam().Name;
   }
-  const auto after = frame.Item()->ImageData->Bytes();
-  EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.end()), before);
+  EXPECT_EQ(support::StoredBytes(*frame.Item()), before);
   EXPECT_EQ(frame.Item()->ColorMap.Count, 16);
 }
 

@@ -75,8 +75,7 @@ TEST(Reader, KeepsWhatTheOnePixelStreamSays) {
   ASSERT_NE(Frame.Bitmap(), nullptr);  // the first frame is decoded at load
   EXPECT_EQ(Frame.Bitmap()->Width(), 1);
   const TBytes Stored(OnePixelGif.begin() + 29, OnePixelGif.end() - 1);
-  const auto Kept = Frame.Item()->ImageData->Bytes();
-  EXPECT_EQ(TBytes(Kept.begin(), Kept.end()), Stored);
+  EXPECT_EQ(StoredBytes(*Frame.Item()), Stored);
 
   TGIFImage Lazy;
   Load(Lazy, OnePixelGif, false);

@@ -1,11 +1,20 @@
-// A picture read from a file holds the file once: every frame's stored data
-// is a view into one block of it, shared with the picture's copies. Whatever
+// A picture read from a file keeps the file open and reads each frame's
+// stored data from it when the frame is decoded or saved; one read from a
+// stream in memory holds that stream once: every frame's stored data is a
+// view into one block of it, shared with the picture's copies. Whatever
 // becomes of the picture it was read into, or of the stream it came from, a
 // frame's data stays the file's own bytes, and the errors of its code stream
-// still come where its bitmap is first needed.
+// still come where its bitmap is first needed. A file deleted or replaced
+// while it plays plays on; one cut short or written to in place gives the
+// stream's read error where a frame is needed, never a crash.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +22,7 @@
 #include "gif/DecodeBound.h"
 #include "tests/gif/DecodeBoundScope.h"
 #include "gif/GIFImg.h"
+#include "gif/GifByteReader.h"
 #include "platform/classes/Exceptions.h"
 #include "tests/support/GifBuilder.h"
 #include "tests/support/ScratchDirectory.h"
@@ -63,29 +73,47 @@ void ExpectFramesAsMade(TGIFImage& Image, const TAnimation& A, const std::string
   }
 }
 
+void WriteFile(const std::string& Path, const TBytes& Bytes) {
+  TMemoryStream Out;
+  Out.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  Out.SaveToFile(Path);
+}
+
+// Writes Bytes over the file in place, as a program that opens it for
+// writing does: the picture's open file sees the new bytes.
+void OverwriteInPlace(const std::string& Path, const TBytes& Bytes) {
+  const int Handle = ::open(Path.c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(Handle, 0);
+  ASSERT_EQ(::write(Handle, Bytes.data(), Bytes.size()), static_cast<ssize_t>(Bytes.size()));
+  ::close(Handle);
+}
+
 TBytes Saved(TGIFImage& Image) {
   TMemoryStream Out;
   Image.SaveToStream(Out);
   return Out.Bytes();
 }
 
-// Each frame's data is the file's bytes where the file puts them, at the
-// same distance from frame 0's as in the file: one block, no copy per frame.
-TEST(SharedFileBytes, EveryFrameIsTheFilesOwnBytesInOneBlock) {
+// Read from a stream in memory, each frame's data is the stream's bytes
+// where the stream puts them, at the same distance from frame 0's as there:
+// one block, no copy per frame, nothing read into the caller's buffer.
+TEST(SharedFileBytes, EveryFrameOfAMemoryStreamIsItsOwnBytesInOneBlock) {
   const TAnimation A = ThreeFrames(40, 30);
   TGIFImage Image;
   LoadGif(Image, A.File);
-  const auto First = Image.Frames(0)->Item()->ImageData->Bytes();
+  TBytes Unused;
+  const auto First = Image.Frames(0)->Item()->ImageData->Bytes(Unused);
   const auto At = std::search(A.File.begin(), A.File.end(), First.begin(), First.end());
   ASSERT_NE(At, A.File.end());
   const auto Offset0 = At - A.File.begin();
   for (int F = 0; F < 3; ++F) {
-    const auto Bytes = Image.Frames(F)->Item()->ImageData->Bytes();
+    const auto Bytes = Image.Frames(F)->Item()->ImageData->Bytes(Unused);
     const auto Distance = Bytes.data() - First.data();
     ASSERT_GE(Distance, 0) << F;
     ASSERT_LE(Offset0 + Distance + static_cast<ptrdiff_t>(Bytes.size()), static_cast<ptrdiff_t>(A.File.size())) << F;
     EXPECT_TRUE(std::equal(Bytes.begin(), Bytes.end(), A.File.begin() + Offset0 + Distance)) << F;
   }
+  EXPECT_TRUE(Unused.empty());
 }
 
 struct TSourceCase {
@@ -134,10 +162,22 @@ INSTANTIATE_TEST_SUITE_P(
         TSourceCase{"FromAFile", 1000,
                     [](TGIFImage& Image, const TBytes& File, test::TScratchDirectory& Scratch) {
                       const std::string Path = Scratch.Path() + "/three.gif";
-                      TMemoryStream Out;
-                      Out.WriteBuffer(File.data(), static_cast<int64_t>(File.size()));
-                      Out.SaveToFile(Path);
+                      WriteFile(Path, File);
                       Image.LoadFromFile(Path);
+                    }},
+        TSourceCase{"FromStoredDataInAFile", 1000,
+                    [](TGIFImage& Image, const TBytes& File, test::TScratchDirectory& Scratch) {
+                      const std::string Path = Scratch.Path() + "/form.bin";
+                      TBytes Stored{'x', 'y', 'z'};
+                      const auto Length = static_cast<uint32_t>(File.size());
+                      for (int Shift = 0; Shift < 32; Shift += 8) Stored.push_back(static_cast<uint8_t>(Length >> Shift));
+                      Stored.insert(Stored.end(), File.begin(), File.end());
+                      Stored.insert(Stored.end(), {'a', 'f', 't', 'e', 'r'});
+                      WriteFile(Path, Stored);
+                      TFileStream Stream(Path, fmOpenRead);
+                      Stream.SetPosition(3);
+                      Image.ReadData(Stream);
+                      EXPECT_EQ(Stream.Position(), 3 + 4 + static_cast<int64_t>(File.size()));
                     }},
         TSourceCase{"FromAMemoryStreamOverwrittenAfter", 64,
                     [](TGIFImage& Image, const TBytes& File, test::TScratchDirectory&) {
@@ -173,6 +213,116 @@ TEST(SharedFileBytes, AFrameAssignedElsewhereKeepsItsData) {
   ASSERT_EQ(Target.Count(), 1);
   EXPECT_TRUE(IndicesOfDIB(DecodeFrame(*Target.Frames(0))).Indices == A.Pixels[2]);
 }
+
+// Read from a file, a frame's data is read from it when wanted, into the
+// caller's buffer: the picture holds no copy of the file.
+TEST(SharedFileBytes, AFrameOfAFileIsReadFromItWhenWanted) {
+  const TAnimation A = ThreeFrames(40, 30);
+  test::TScratchDirectory Scratch;
+  const std::string Path = Scratch.Path() + "/three.gif";
+  WriteFile(Path, A.File);
+  TGIFImage Image;
+  Image.LoadFromFile(Path);
+  TBytes Buffer;
+  for (int F = 0; F < 3; ++F) {
+    const auto Bytes = Image.Frames(F)->Item()->ImageData->Bytes(Buffer);
+    EXPECT_EQ(Bytes.data(), Buffer.data()) << F;
+    const auto At = std::search(A.File.begin(), A.File.end(), Bytes.begin(), Bytes.end());
+    EXPECT_NE(At, A.File.end()) << F;
+  }
+}
+
+struct TChangeCase {
+  const char* Name;
+  // Changes the file at Path, which holds File, while a picture read from it plays.
+  std::function<void(const std::string& Path, const TBytes& File, TGIFImage& Playing)> Change;
+  // What the frames not decoded yet give: "" when they decode as made.
+  const char* Failure;
+};
+
+class SharedFileBytesChange : public testing::TestWithParam<TChangeCase> {};
+
+// Frame 0 is decoded at load and kept; frames 1 and 2 are read from the
+// file only now, after the change, and the copy saves only now. A change
+// that leaves the file's old content to the open file (deleting it, putting
+// another file in its place, saving the picture over it) changes nothing; a
+// change to the content gives "Stream read error" at each frame that needs
+// it, every time, and the save fails with it, never writes half a picture.
+TEST_P(SharedFileBytesChange, AFileChangedWhilePlaying) {
+  const TChangeCase& C = GetParam();
+  const TAnimation A = ThreeFrames(400, 400);  // past the reader's window
+  ASSERT_GT(A.File.size(), TGifByteReader::TakeLimit);
+  test::TScratchDirectory Scratch;
+  const std::string Path = Scratch.Path() + "/three.gif";
+  WriteFile(Path, A.File);
+  TGIFImage Playing;
+  Playing.LoadFromFile(Path);
+  ASSERT_EQ(Playing.Count(), 3);
+  ASSERT_NE(Playing.Frames(0)->Bitmap(), nullptr);
+  C.Change(Path, A.File, Playing);
+
+  EXPECT_TRUE(IndicesOfDIB(Playing.Frames(0)->GetBitmap()->SaveToBytes()).Indices == A.Pixels[0]) << C.Name;
+  for (int F = 1; F < 3; ++F)
+    for (int Attempt = 0; Attempt < 2; ++Attempt) {
+      TBitmap* Bitmap = nullptr;
+      EXPECT_EQ(FailureOf([&] { Bitmap = Playing.Frames(F)->GetBitmap(); }), C.Failure)
+          << C.Name << ", frame " << F << ", attempt " << Attempt;
+      if (*C.Failure == 0) {
+        ASSERT_NE(Bitmap, nullptr);
+        EXPECT_TRUE(IndicesOfDIB(Bitmap->SaveToBytes()).Indices == A.Pixels[static_cast<size_t>(F)])
+            << C.Name << ", frame " << F;
+      }
+    }
+  TMemoryStream Out;
+  EXPECT_EQ(FailureOf([&] { Playing.SaveToStream(Out); }), C.Failure) << C.Name;
+  if (*C.Failure == 0) {
+    TGIFImage Fresh;
+    LoadGif(Fresh, A.File);
+    EXPECT_TRUE(Out.Bytes() == Saved(Fresh)) << C.Name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SharedFileBytesChange,
+    testing::Values(
+        TChangeCase{"Deleted", [](const std::string& Path, const TBytes&, TGIFImage&) { std::filesystem::remove(Path); },
+                    ""},
+        TChangeCase{"RenamedOver",
+                    [](const std::string& Path, const TBytes&, TGIFImage&) {
+                      WriteFile(Path + ".new", SimpleGif(2, 2, 1, {0, 1, 1, 0}));
+                      std::filesystem::rename(Path + ".new", Path);
+                    },
+                    ""},
+        TChangeCase{"SavedOverByThePictureItself",
+                    [](const std::string& Path, const TBytes&, TGIFImage& Playing) { Playing.SaveToFile(Path); }, ""},
+        TChangeCase{"CutShort",
+                    [](const std::string& Path, const TBytes& File, TGIFImage&) {
+                      std::filesystem::resize_file(Path, File.size() / 2);
+                    },
+                    "Stream read error"},
+        TChangeCase{"EmptiedInPlace",
+                    [](const std::string& Path, const TBytes&, TGIFImage&) { OverwriteInPlace(Path, {}); },
+                    "Stream read error"},
+        TChangeCase{"RewrittenInPlaceWithAnotherPicture",
+                    [](const std::string& Path, const TBytes&, TGIFImage&) {
+                      const TAnimation Other = ThreeFrames(500, 400);
+                      OverwriteInPlace(Path, Other.File);
+                    },
+                    "Stream read error"},
+        // The same length with other pixels, written a moment later than the
+        // file was read: its modification time has moved on.
+        TChangeCase{"RewrittenInPlaceSameLength",
+                    [](const std::string& Path, const TBytes& File, TGIFImage&) {
+                      TBytes Other = File;
+                      for (size_t I = File.size() / 3; I < File.size() - 1; I += 97) Other[I] ^= 0x55;
+                      OverwriteInPlace(Path, Other);
+                      struct stat Info;
+                      ASSERT_EQ(::stat(Path.c_str(), &Info), 0);
+                      const timespec Later[2] = {Info.st_atim, {Info.st_mtim.tv_sec + 2, Info.st_mtim.tv_nsec}};
+                      ASSERT_EQ(::utimensat(AT_FDCWD, Path.c_str(), Later, 0), 0);
+                    },
+                    "Stream read error"}),
+    [](const testing::TestParamInfo<TChangeCase>& Info) { return std::string(Info.param.Name); });
 
 // A frame whose code size is out of range, and one past the memory bound,
 // load without a word; a copy made from them meets each frame's own error

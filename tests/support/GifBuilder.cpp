@@ -225,6 +225,12 @@ void Load(TGIFImage& Image, const TBytes& Bytes, bool DecodeFirst) {
   Image.ReadStream(static_cast<int32_t>(Bytes.size()), Stream, DecodeFirst);
 }
 
+TBytes StoredBytes(const TGIFItem& Item) {
+  TBytes Buffer;
+  const auto Bytes = Item.ImageData->Bytes(Buffer);
+  return TBytes(Bytes.begin(), Bytes.end());
+}
+
 TBytes DecodeFrame(TGIFFrame& Frame) {
   TMemoryStream Stream;
   Frame.DecodeToDIBStream(Stream);

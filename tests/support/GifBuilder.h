@@ -91,6 +91,8 @@ void Load(TGIFImage& Image, const TBytes& Bytes, bool DecodeFirst = true);
 
 // The DIB file image of a frame and the colour indices it holds, top row first.
 TBytes DecodeFrame(TGIFFrame& Frame);
+// A copy of the frame data an item stores, read from its file where it lies there.
+TBytes StoredBytes(const TGIFItem& Item);
 struct TDecodedIndices {
   int Width = 0;
   int Height = 0;
