@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -356,6 +357,55 @@ TEST(SharedFileBytes, ErrorsComeWhereTheBitmapIsNeededInTheCopyToo) {
   }
   EXPECT_EQ(Copy.Frames(0)->GetBitmap()->Width(), 2);
 }
+
+// Every file of the corpus and of the fixtures, read from the file (a window
+// at a time, its frames' data left there) and from the same bytes in memory:
+// the same failure or the same picture, frame by frame the same stored
+// bytes, the same failure or the same pixels, the same saved file.
+std::vector<std::string> CorpusAndFixtures() {
+  std::vector<std::string> Files = FilesUnder(PLUMAVEX_CORPUS_DIR);
+  const std::vector<std::string> Fixtures = FilesUnder(PLUMAVEX_GIF_FIXTURES);
+  Files.insert(Files.end(), Fixtures.begin(), Fixtures.end());
+  return Files;
+}
+
+class SharedFileBytesCorpus : public testing::TestWithParam<std::string> {};
+
+TEST_P(SharedFileBytesCorpus, AFileReadsAsItsBytesInMemoryDo) {
+  const std::string& Path = GetParam();
+  TGIFImage FromFile, InMemory;
+  const std::string FileFailure = FailureOf([&] { FromFile.LoadFromFile(Path); });
+  ASSERT_EQ(FileFailure, FailureOf([&] { LoadGif(InMemory, ReadFile(Path)); }));
+  if (!FileFailure.empty()) return;
+  ASSERT_EQ(FromFile.Count(), InMemory.Count());
+  for (int F = 0; F < FromFile.Count(); ++F) {
+    TGIFFrame& A = *FromFile.Frames(F);
+    TGIFFrame& B = *InMemory.Frames(F);
+    ASSERT_EQ(A.Item()->ImageData == nullptr, B.Item()->ImageData == nullptr) << F;
+    if (A.Item()->ImageData) {
+      EXPECT_TRUE(StoredBytes(*A.Item()) == StoredBytes(*B.Item())) << F;
+    }
+    TBitmap* BitmapA = nullptr;
+    TBitmap* BitmapB = nullptr;
+    const std::string Failure = FailureOf([&] { BitmapA = A.GetBitmap(); });
+    ASSERT_EQ(Failure, FailureOf([&] { BitmapB = B.GetBitmap(); })) << F;
+    if (Failure.empty()) {
+      EXPECT_TRUE(BitmapA->SaveToBytes() == BitmapB->SaveToBytes()) << F;
+    }
+  }
+  TMemoryStream SavedA, SavedB;
+  ASSERT_EQ(FailureOf([&] { FromFile.SaveToStream(SavedA); }), FailureOf([&] { InMemory.SaveToStream(SavedB); }));
+  EXPECT_TRUE(SavedA.Bytes() == SavedB.Bytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SharedFileBytesCorpus, testing::ValuesIn(CorpusAndFixtures()),
+                         [](const testing::TestParamInfo<std::string>& Info) {
+                           std::string Name = std::to_string(Info.index) + "_" +
+                                              std::filesystem::path(Info.param).stem().string();
+                           for (char& C : Name)
+                             if (!std::isalnum(static_cast<unsigned char>(C))) C = '_';
+                           return Name;
+                         });
 
 }  // namespace
 }  // namespace support
