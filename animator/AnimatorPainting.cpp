@@ -4,6 +4,7 @@
 #include "animator/FrameComposer.h"
 #include "animator/GIFCtrl.h"
 #include "animator/ParentBackground.h"
+#include "animator/ScreenCache.h"
 #include "gif/TransparentDrawing.h"
 #include "platform/gdi/DeviceContexts.h"
 #include "platform/gdi/Drawing.h"
@@ -48,7 +49,7 @@ void TGIFAnimator::PaintImage() {
     // same pixels without filling and copying a buffer at every tick.
     const TRect R = DestinationRect(Composed->Width(), Composed->Height());
     TUndoOnFailure resetComposer([this] { FComposer->Reset(); });
-    Canvas().Draw(R.Left, R.Top, Composed);
+    DrawOpaqueScreen(R, *Composed);
     return;
   }
 
@@ -78,6 +79,23 @@ void TGIFAnimator::PaintImage() {
   }
   Canvas().Draw(0, 0, &Buffer);
   if (Failure) std::rethrow_exception(Failure);
+}
+
+void TGIFAnimator::DrawOpaqueScreen(const TRect& R, TBitmap& Composed) {
+  TCanvas& Target = Canvas();
+  if (FComposer->HandsOutWholeFrame() && Target.CopyMode() == cmSrcCopy) {
+    // Drawn into the display's copy exactly as it would be drawn here.
+    const auto Draw = [&Composed](HDC DC) {
+      TCanvas Staging;
+      Staging.SetHandle(DC);
+      Staging.Draw(0, 0, &Composed);
+      Staging.SetHandle(nullptr);
+    };
+    const std::shared_ptr<TDisplayBitmap> Screen =
+        FScreens->Screen(FPictureVersion, FImage->Palette(), FFrameIndex, Composed.Width(), Composed.Height(), Draw);
+    if (Screen && DrawDisplayBitmap(Target.Handle(), R.Left, R.Top, Screen)) return;
+  }
+  Target.Draw(R.Left, R.Top, &Composed);
 }
 
 bool TGIFAnimator::HidesWholeBuffer(int ComposedWidth, int ComposedHeight) const {

@@ -32,6 +32,9 @@ class TFrameComposer {
   // pixels, and a full-screen animation is converted once per tick, straight
   // into wherever it is shown. Valid until the next call or Reset.
   TBitmap& ComposeForDrawing(TGIFImage& Image, int Index, uint32_t PictureVersion, TColor& TransparentColor);
+  // Whether the last ComposeForDrawing handed out such a frame's bitmap:
+  // the screen of that frame is then the same at every showing of it.
+  bool HandsOutWholeFrame() const { return FWholeFrame != nullptr; }
   // The part of the screen that composing frame Index would change from the
   // screen of the last Compose: empty for the same frame, the shown frame's
   // disposal and the next frame's place for the next one, all of it for

@@ -1,6 +1,7 @@
 #include "animator/GIFCtrl.h"
 
 #include "animator/FrameComposer.h"
+#include "animator/ScreenCache.h"
 #include "platform/kernel/ScopeGuards.h"
 #include "platform/user/Messages.h"
 
@@ -16,7 +17,7 @@ constexpr uint16_t BrowserShortDelayInterval = 100;
 }  // namespace
 
 TGIFAnimator::TGIFAnimator(TComponent* AOwner)
-    : TImageControl(AOwner), FComposer(std::make_unique<TFrameComposer>()) {
+    : TImageControl(AOwner), FComposer(std::make_unique<TFrameComposer>()), FScreens(std::make_unique<TScreenCache>()) {
   FTimer = new TFrameTimer(this);
   FImage = std::make_unique<TGIFImage>();
   SetGraphic(FImage.get());
@@ -118,6 +119,7 @@ uint16_t TGIFAnimator::CurrentFrameInterval() const {
 void TGIFAnimator::HandleImageChange() {
   ++FPictureVersion;
   FComposer->Reset();
+  FScreens->Clear();
   ApplyAutoSize();
   FFrameIndex = FImage->FrameIndex();
   if (FFrameIndex >= 0 && FImage->Count() > 0) FTimer->SetInterval(CurrentFrameInterval());
@@ -146,6 +148,10 @@ void TGIFAnimator::TimerTick() {
   timeShownFrame();
   if (!FLoop && FFrameIndex == 0) SetAnimate(false);
 }
+
+size_t TGIFAnimator::ScreenCacheBudget() const { return FScreens->Budget(); }
+
+void TGIFAnimator::SetScreenCacheBudget(size_t Bytes) { FScreens->SetBudget(Bytes); }
 
 HPALETTE TGIFAnimator::GetPalette() { return FImage->Empty() ? nullptr : FImage->Palette(); }
 

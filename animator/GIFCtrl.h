@@ -16,6 +16,7 @@
 #include "platform/pack/FrameTimer.h"
 
 class TFrameComposer;
+class TScreenCache;
 
 class TGIFAnimator : public TImageControl {
  public:
@@ -47,6 +48,10 @@ class TGIFAnimator : public TImageControl {
   bool Transparent() const { return FTransparent; }
   void SetTransparent(bool Value);
   TFrameTimer* Timer() const { return FTimer; }
+  // What the display may hold of the screens of whole opaque frames, so
+  // that showing one again costs it one copy (TScreenCache); 0 keeps none.
+  size_t ScreenCacheBudget() const;
+  void SetScreenCacheBudget(size_t Bytes);
 
   const TNotifyEvent& OnChange() const { return FOnChange; }
   void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
@@ -95,6 +100,9 @@ class TGIFAnimator : public TImageControl {
   // Through the composer's mask of uncovered pixels when the screen is
   // see-through and Transparent is on; opaque otherwise.
   void DrawComposedFrame(TCanvas& Target, TBitmap& Composed);
+  // Draws Composed, an opaque screen, unscaled at R: from the display's copy
+  // of it where there is one, else through the canvas.
+  void DrawOpaqueScreen(const TRect& R, TBitmap& Composed);
   void PaintFailed(std::exception_ptr Failure);
 
   bool FAnimate = false;
@@ -118,6 +126,7 @@ class TGIFAnimator : public TImageControl {
   uint32_t FReportedFailureVersion = 0;
   bool FFailureReported = false;
   std::unique_ptr<TFrameComposer> FComposer;
+  std::unique_ptr<TScreenCache> FScreens;
   // The paint buffer, kept while the control's size stays; each paint
   // starts it from the stretch mode a new one has.
   std::unique_ptr<TBitmap> FBuffer;

@@ -151,6 +151,13 @@ HBITMAP CreateBitmapOverPixels(int32_t Width, int32_t Height, void* Bits, ptrdif
   }
 }
 
+bool SetBitmapAccessHook(HBITMAP Handle, std::function<void(const RECT& Area)> Hook) {
+  auto Bitmap = FindObjectOf<TBitmapObject>(Handle);
+  if (!Bitmap) return false;
+  Bitmap->FAccessHook = std::move(Hook);
+  return true;
+}
+
 bool GetBitmapView(HBITMAP Handle, TBitmapView& View) {
   View = TBitmapView{};
   auto Bitmap = FindObjectOf<TBitmapObject>(Handle);

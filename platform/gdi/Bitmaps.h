@@ -1,5 +1,6 @@
 #pragma once
 // Bitmaps: device bitmaps, DIB sections, GetDIBits and direct pixel access.
+#include <functional>
 #include <memory>
 
 #include "platform/gdi/GdiTypes.h"
@@ -27,6 +28,13 @@ bool GetBitmapView(HBITMAP Bitmap, TBitmapView& View);
 
 // ---------------------------------------------------------------------------
 // Bitmaps.
+
+// Hook runs once, before the next drawing into or reading from Bitmap
+// through a device context, with the part of the bitmap that context may
+// reach; it is cleared as it runs. For pixels that another layer owes the
+// bitmap (a window surface whose picture the display shows from a copy of
+// its own). A null Hook clears it. False for a handle that is no bitmap.
+bool SetBitmapAccessHook(HBITMAP Bitmap, std::function<void(const RECT& Area)> Hook);
 
 // A device bitmap: bits (may be null) are rows top first, each padded to a
 // multiple of 2 bytes. 1 bit is monochrome; 4 and 8 bits get the default

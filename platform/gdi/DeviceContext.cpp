@@ -35,6 +35,17 @@ HDC MakeDC(TDCKind Kind, std::shared_ptr<TBitmapObject> Surface, const RECT& Bou
 }  // namespace
 
 TBitmapObject* TDeviceContext::Target() const {
+  TBitmapObject* Bitmap = Pixels();
+  if (Bitmap != nullptr && Bitmap->FAccessHook) {
+    // Taken out first: the hook may draw into the bitmap itself.
+    const auto Hook = std::move(Bitmap->FAccessHook);
+    Bitmap->FAccessHook = nullptr;
+    Hook(FKind == dkSurface ? FSurfaceLimit : Bitmap->Bounds());
+  }
+  return Bitmap;
+}
+
+TBitmapObject* TDeviceContext::Pixels() const {
   switch (FKind) {
     case dkMemory: return FState.Bitmap.get();
     case dkSurface: return FSurface.get();
@@ -79,7 +90,7 @@ POINT TDeviceContext::ToTarget(POINT Device) const {
 }
 
 std::vector<RECT> TDeviceContext::TargetClip() const {
-  const TBitmapObject* Bitmap = Target();
+  const TBitmapObject* Bitmap = Pixels();
   if (Bitmap == nullptr) return {};
   RECT Universe = Bitmap->Bounds();
   if (FKind == dkSurface) Universe = IntersectRects(Universe, FSurfaceLimit);
@@ -114,6 +125,26 @@ HDC CreateSurfaceDC(HBITMAP Surface, const RECT* Bounds, const RECT* Limit) {
   HDC DC = MakeDC(dkSurface, std::move(Bitmap), Area);
   if (Limit != nullptr) FindDC(DC)->FSurfaceLimit = IntersectRects(Area, ClampedRect(*Limit));
   return DC;
+}
+
+bool GetDrawnRect(HDC DC, const RECT& Logical, HBITMAP* Target, RECT* Drawn, POINT* Corner) {
+  const TDeviceContext* Context = FindDC(DC);
+  if (Context == nullptr || Context->Pixels() == nullptr || Context->FState.MapMode != MM_TEXT) return false;
+  const POINT TopLeft = Context->ToTarget(Context->ToDevice(Logical.left, Logical.top));
+  const POINT BottomRight = Context->ToTarget(Context->ToDevice(Logical.right, Logical.bottom));
+  const RECT Wanted = MakeRect(TopLeft.x, TopLeft.y, BottomRight.x, BottomRight.y);
+  RECT Found{};
+  for (const RECT& Piece : Context->TargetClip()) {
+    const RECT Part = IntersectRects(Piece, Wanted);
+    if (IsEmptyRect(Part)) continue;
+    if (!IsEmptyRect(Found)) return false;
+    Found = Part;
+  }
+  if (IsEmptyRect(Found)) return false;
+  if (Target != nullptr) *Target = Context->Pixels();
+  if (Drawn != nullptr) *Drawn = Found;
+  if (Corner != nullptr) *Corner = TopLeft;
+  return true;
 }
 
 HDC CreateDisplayDC() { return MakeDC(dkDisplay, nullptr, RECT{}); }

@@ -49,6 +49,13 @@ HDC CreateCompatibleDC(HDC Reference);
 // as well, nothing is drawn outside it either, whatever clipping the
 // context is later given: the window system then shows only that part.
 HDC CreateSurfaceDC(HBITMAP Surface, const RECT* Bounds = nullptr, const RECT* Limit = nullptr);
+// Where drawing Logical (a rectangle in DC's logical coordinates) through DC
+// lands, for a layer that puts pixels of its own there (the window system's
+// display-held bitmaps): the bitmap drawn into, the part of Logical that the
+// clip lets through in that bitmap's pixels, and the pixel of Logical's
+// top-left corner. False when that part is empty or more than one rectangle,
+// or DC draws into no bitmap.
+bool GetDrawnRect(HDC DC, const RECT& Logical, HBITMAP* Target, RECT* Drawn, POINT* Corner);
 // A display context that draws nowhere: for queries, compatible objects and
 // GetDIBits when there is no window at hand.
 HDC CreateDisplayDC();

@@ -1,6 +1,7 @@
 #pragma once
 // The objects behind the handles of GdiTypes.h. Only the raster layer's own
 // sources include this.
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,8 @@ class TBitmapObject final : public TGdiBitmap {
   bool FMonochrome = false;      // a device monochrome bitmap
   bool FDIBSection = false;
   bool FStock = false;
+  // Run once before the next access through a context (SetBitmapAccessHook).
+  std::function<void(const RECT& Area)> FAccessHook;
 
   uint8_t* Row(int32_t Y) const { return FTop + Y * FStride; }
   bool IsPalettised() const { return FBitsPixel <= 8; }
@@ -103,7 +106,10 @@ class TDeviceContext final : public TGdiDC {
   std::vector<TDCState> FSaved;
 
   // The bitmap drawn into, or null for a display context without pixels.
+  // Runs the bitmap's access hook first, so its pixels are the ones owed.
   TBitmapObject* Target() const;
+  // The same bitmap, its hook left alone: for questions about where pixels go.
+  TBitmapObject* Pixels() const;
   // Where device (0, 0) lies in the target's pixels.
   POINT DeviceOrigin() const;
   // The device's extent in device coordinates.

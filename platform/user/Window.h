@@ -40,6 +40,15 @@ struct TWindow {
 
   // Top-level only.
   TOwnedBitmap Surface;
+  // Parts of the surface the display shows from a display bitmap but the
+  // surface does not hold yet: client coordinates, and where the bitmap's
+  // top-left pixel lies. Filled in before anything reads or draws there.
+  struct TOwedPixels {
+    RECT Area{};
+    POINT Origin{};
+    std::shared_ptr<TDisplayBitmap> Bitmap;
+  };
+  std::vector<TOwedPixels> Owed;
   std::optional<RECT> PendingPresent;  // client coordinates of the top-level
   HWND LastFocus = nullptr;            // the focus to give back on activation
 

@@ -11,7 +11,8 @@
 void TBitmapDeleter::operator()(TGdiBitmap* Bitmap) const noexcept { DeleteObject(Bitmap); }
 
 TWindowManager::TWindowManager(std::unique_ptr<TWindowSystemDriver> Driver)
-    : FDriver(std::move(Driver)) {
+    : FDriver(std::move(Driver)), FDisplayBitmaps(std::make_shared<TDisplayBitmap::TOwner>()) {
+  FDisplayBitmaps->Driver = FDriver.get();
   FDriver->Attach(*this);
   FClockBase = FDriver->Now();
   const SIZE Screen = FDriver->ScreenSize();
@@ -20,7 +21,7 @@ TWindowManager::TWindowManager(std::unique_ptr<TWindowSystemDriver> Driver)
 
 TWindowManager::~TWindowManager() {
   for (auto& [DC, Owner] : FWindowDCs) DeleteDC(DC);
-  for (auto& [DC, Wnd] : FPaintDCs) DeleteDC(DC);
+  for (auto& [DC, Owner] : FPaintDCs) DeleteDC(DC);
   for (HWND TopLevel : FTopLevels) FDriver->DestroyNativeWindow(TopLevel);
   if (FCursorCount < 0) FDriver->SetCursorHidden(false);
 }
@@ -96,6 +97,8 @@ void TWindowManager::ResizeSurface(TWindow& TopLevel) {
   TOwnedBitmap Surface(FDriver->CreateSurface(Width, Height));
   if (!Surface) throw EOutOfResources("Error creating window surface");
   if (TopLevel.Surface) {
+    PayOwed(TopLevel, RECT{0, 0, Width, Height});
+    TopLevel.Owed.clear();
     // Keep what is already painted; the paint that follows fixes the rest.
     HDC From = CreateSurfaceDC(TopLevel.Surface.get());
     HDC To = CreateSurfaceDC(Surface.get());

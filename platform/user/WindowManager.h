@@ -5,6 +5,7 @@
 // as TWindowSystemEvents and turns it into messages.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +17,10 @@
 #include "platform/user/TimerTable.h"
 #include "platform/user/Window.h"
 #include "platform/user/WindowSystem.h"
+
+struct TDisplayBitmap::TOwner {
+  TWindowSystemDriver* Driver = nullptr;
+};
 
 class TWindowManager final : public TWindowSystemEvents {
  public:
@@ -47,8 +52,13 @@ class TWindowManager final : public TWindowSystemEvents {
   HDC GetDC(HWND Wnd);
   HDC GetDCWithin(HWND Wnd, const RECT& Area);
   int ReleaseDC(HWND Wnd, HDC DC);
-  HBITMAP Surface(HWND Wnd) const;
+  // The window's surface, with every part the display owes it filled in.
+  HBITMAP Surface(HWND Wnd);
   void FlushPresents();
+
+  // Display-held bitmaps.
+  std::shared_ptr<TDisplayBitmap> CreateDisplayBitmap(int Width, int Height, const std::function<void(HDC)>& Paint);
+  bool DrawDisplayBitmap(HDC DC, int X, int Y, const std::shared_ptr<TDisplayBitmap>& Bitmap);
 
   // Focus, activation, capture.
   HWND SetFocus(HWND Wnd);
@@ -112,6 +122,12 @@ class TWindowManager final : public TWindowSystemEvents {
   HWND FirstInvalid(HWND Wnd) const;
   bool TreeHasUpdate(HWND Wnd) const;
   void AddPendingPresent(const TWindow& Window, const RECT& Client);
+  void AddOwed(TWindow& TopLevel, const RECT& Area, POINT Origin, const std::shared_ptr<TDisplayBitmap>& Bitmap);
+  // Copies what the display owes within Area (client coordinates) into the surface.
+  void PayOwed(TWindow& TopLevel, const RECT& Area);
+  void ArmOwedHook(TWindow& TopLevel);
+  // A context is about to draw or read within Area of TopLevel's surface.
+  void SurfaceAccessed(HWND TopLevel, const RECT& Area);
 
   void PostInput(HWND Wnd, uint32_t Message, uint32_t WParam, int32_t LParam);
   HWND MouseTarget(HWND TopLevel, POINT Client, POINT& TargetClient) const;
@@ -121,6 +137,8 @@ class TWindowManager final : public TWindowSystemEvents {
   std::optional<int> WaitTimeout();
 
   std::unique_ptr<TWindowSystemDriver> FDriver;
+  // What display bitmaps reach the driver through; they outlive it harmlessly.
+  std::shared_ptr<TDisplayBitmap::TOwner> FDisplayBitmaps;
   std::map<HWND, std::shared_ptr<TWindow>> FWindows;
   std::vector<HWND> FTopLevels;  // bottom of the stacking order first
   uintptr_t FNextHandle = 1;
@@ -141,9 +159,13 @@ class TWindowManager final : public TWindowSystemEvents {
   struct TWindowDC {
     HWND Wnd = nullptr;
     RECT Area{};  // client coordinates: all the DC can draw, and what its release shows
+    // Client coordinates the display already shows from a display bitmap
+    // through this DC, which its release need not show again.
+    std::optional<RECT> ShownDirectly;
   };
   std::map<HDC, TWindowDC> FWindowDCs;
-  std::map<HDC, HWND> FPaintDCs;
+  std::map<HDC, TWindowDC> FPaintDCs;  // Area unused: EndPaint's PAINTSTRUCT says it
+  TWindowDC* WindowDCOf(HDC DC);
 
   struct TLastClick {
     HWND Wnd = nullptr;

@@ -4,6 +4,17 @@
 #include "platform/user/RectMath.h"
 #include "platform/user/WindowManager.h"
 
+namespace {
+
+// What of A is left once B is taken away, where that is one rectangle; else A.
+RECT RemainderOf(const RECT& A, const RECT& B) {
+  const std::vector<RECT> Pieces = SubtractRects(A, B);
+  if (Pieces.empty()) return RECT{};
+  return Pieces.size() == 1 ? Pieces.front() : A;
+}
+
+}  // namespace
+
 bool TWindowManager::Invalidate(HWND Wnd, const RECT* Rect, bool Erase) {
   TWindow* Window = Find(Wnd);
   if (Window == nullptr) return false;
@@ -94,7 +105,7 @@ HDC TWindowManager::BeginPaint(HWND Wnd, PAINTSTRUCT* Paint) {
   Paint->rcPaint = Area;
   Window->Update.reset();
   Window->Erase = false;
-  FPaintDCs[DC] = Wnd;
+  FPaintDCs[DC] = TWindowDC{Wnd, Area, std::nullopt};
   return DC;
 }
 
@@ -102,9 +113,10 @@ bool TWindowManager::EndPaint(HWND Wnd, const PAINTSTRUCT* Paint) {
   if (Paint == nullptr) return false;
   auto It = FPaintDCs.find(Paint->hdc);
   if (It == FPaintDCs.end()) return false;
+  const std::optional<RECT> Shown = It->second.ShownDirectly;
   FPaintDCs.erase(It);
   DeleteDC(Paint->hdc);
-  if (TWindow* Window = Find(Wnd)) AddPendingPresent(*Window, Paint->rcPaint);
+  if (TWindow* Window = Find(Wnd)) AddPendingPresent(*Window, Shown ? RemainderOf(Paint->rcPaint, *Shown) : Paint->rcPaint);
   return true;
 }
 
@@ -126,7 +138,7 @@ HDC TWindowManager::GetDCWithin(HWND Wnd, const RECT& Area) {
   if (DC == nullptr) return nullptr;
   const RECT Visible = OffsetRectBy(VisibleRectInTopLevel(*Window), -InTopLevel.left, -InTopLevel.top);
   IntersectClipRect(DC, Visible.left, Visible.top, Visible.right, Visible.bottom);
-  FWindowDCs[DC] = TWindowDC{Wnd, Within};
+  FWindowDCs[DC] = TWindowDC{Wnd, Within, std::nullopt};
   return DC;
 }
 
@@ -137,13 +149,16 @@ int TWindowManager::ReleaseDC(HWND, HDC DC) {
   FWindowDCs.erase(It);
   DeleteDC(DC);
   // Nothing outside its area can have been drawn through it.
-  if (TWindow* Window = Find(Owner.Wnd)) AddPendingPresent(*Window, Owner.Area);
+  if (TWindow* Window = Find(Owner.Wnd))
+    AddPendingPresent(*Window, Owner.ShownDirectly ? RemainderOf(Owner.Area, *Owner.ShownDirectly) : Owner.Area);
   return 1;
 }
 
-HBITMAP TWindowManager::Surface(HWND Wnd) const {
-  const TWindow* TopLevel = Find(TopLevelOf(Wnd));
-  return TopLevel == nullptr ? nullptr : TopLevel->Surface.get();
+HBITMAP TWindowManager::Surface(HWND Wnd) {
+  TWindow* TopLevel = Find(TopLevelOf(Wnd));
+  if (TopLevel == nullptr) return nullptr;
+  PayOwed(*TopLevel, RECT{0, 0, TopLevel->Width(), TopLevel->Height()});
+  return TopLevel->Surface.get();
 }
 
 void TWindowManager::AddPendingPresent(const TWindow& Window, const RECT& Client) {
@@ -162,7 +177,11 @@ void TWindowManager::FlushPresents() {
     if (TopLevel == nullptr || !TopLevel->PendingPresent) continue;
     const RECT Area = *TopLevel->PendingPresent;
     TopLevel->PendingPresent.reset();
-    if (TopLevel->Visible) FDriver->Present(Handle, TopLevel->Surface.get(), Area);
+    if (!TopLevel->Visible) continue;
+    // The display shows the owed parts already; the surface must hold them
+    // before it is shown over them.
+    PayOwed(*TopLevel, Area);
+    FDriver->Present(Handle, TopLevel->Surface.get(), Area);
   }
 }
 

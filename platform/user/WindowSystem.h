@@ -205,6 +205,29 @@ class TWindowSystemDriver {
   virtual void Present(HWND TopLevel, HBITMAP Surface, const RECT& Rect) = 0;
   virtual void SetPointerGrab(HWND TopLevel) = 0;  // nullptr releases
 
+  // Display-held bitmaps: 32-bit pixels the display keeps (an X server's
+  // pixmap), sent once and then shown any number of times without passing
+  // through the client again. None by default.
+  // A copy of the 32-bit bitmap Pixels; 0 when the display cannot hold it
+  // (out of its memory, or no such bitmaps at all).
+  virtual uint64_t CreateDisplayBitmap(HBITMAP Pixels) {
+    (void)Pixels;
+    return 0;
+  }
+  virtual void DeleteDisplayBitmap(uint64_t Bitmap) { (void)Bitmap; }
+  // Shows To (client coordinates of TopLevel) from the display bitmap's
+  // pixels at From; false when it cannot, and nothing is shown.
+  virtual bool ShowDisplayBitmap(HWND TopLevel, uint64_t Bitmap, POINT From, const RECT& To) {
+    (void)TopLevel, (void)Bitmap, (void)From, (void)To;
+    return false;
+  }
+  // Copies From (the display bitmap's pixels) into the 32-bit bitmap Into at
+  // To; false when it cannot.
+  virtual bool ReadDisplayBitmap(uint64_t Bitmap, const RECT& From, HBITMAP Into, POINT To) {
+    (void)Bitmap, (void)From, (void)Into, (void)To;
+    return false;
+  }
+
   virtual POINT CursorPos() = 0;
   virtual void SetCursorPos(POINT ScreenPos) = 0;
   virtual void SetCursorHidden(bool Hidden) = 0;
@@ -289,6 +312,44 @@ HDC GetDCWithin(HWND Wnd, const RECT& Area);
 int ReleaseDC(HWND Wnd, HDC DC);
 // The 32-bit surface a window paints into (its top-level's); owned by it.
 HBITMAP GetWindowSurface(HWND Wnd);
+
+// A display-held bitmap (a display-compatible bitmap): a picture converted
+// once into the display's own pixels and kept there (on X a server pixmap),
+// then shown any number of times with one copy inside the display and no
+// conversion or transfer in the client. Its display copy goes with the last
+// reference, or with the window system.
+class TDisplayBitmap {
+ public:
+  TDisplayBitmap(const TDisplayBitmap&) = delete;
+  TDisplayBitmap& operator=(const TDisplayBitmap&) = delete;
+  ~TDisplayBitmap();
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  // What the display holds for it.
+  size_t Bytes() const { return static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight) * 4; }
+  uint64_t Id() const { return FId; }
+
+  struct TOwner;
+  TDisplayBitmap(std::weak_ptr<TOwner> Owner, uint64_t Id, int Width, int Height);
+
+ private:
+  std::weak_ptr<TOwner> FOwner;
+  uint64_t FId;
+  int FWidth;
+  int FHeight;
+};
+
+// Paint draws the picture into a fresh 32-bit context of Width x Height,
+// whose pixels then go to the display. Null when the display holds no such
+// bitmaps or has no room for this one (the caller draws as usual).
+std::shared_ptr<TDisplayBitmap> CreateDisplayBitmap(int Width, int Height, const std::function<void(HDC)>& Paint);
+// Draws Bitmap with its top-left corner at X, Y of DC, a context of a window
+// (BeginPaint, GetDC, GetDCWithin), as a copy would, clipped like one: the
+// display shows it at once from its own copy, and the window's surface is
+// filled in only when something reads or draws over that part. False, with
+// nothing drawn, when the display cannot show it there (a clip of more than
+// one rectangle, another kind of context); the caller then draws it itself.
+bool DrawDisplayBitmap(HDC DC, int X, int Y, const std::shared_ptr<TDisplayBitmap>& Bitmap);
 
 // Focus, activation, capture.
 HWND SetFocus(HWND Wnd);

@@ -1,9 +1,11 @@
 #include "platform/user/headless/HeadlessBackend.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/classes/Exceptions.h"
+#include "platform/gdi/Bitmaps.h"
 #include "platform/user/RectMath.h"
 
 namespace platform::headless {
@@ -118,9 +120,86 @@ void THeadlessBackend::FocusNativeWindow(HWND TopLevel) {
   if (It != FNatives.end() && It->second.Host == 0) FNativeFocus = TopLevel;
 }
 
-void THeadlessBackend::Present(HWND, HBITMAP, const RECT& Rect) {
+void THeadlessBackend::Present(HWND TopLevel, HBITMAP Surface, const RECT& Rect) {
   ++FPresentCount;
   FLastPresented = Rect;
+  auto It = FNatives.find(TopLevel);
+  TBitmapView View;
+  if (It == FNatives.end() || !GetBitmapView(Surface, View) || View.BitsPixel != 32) return;
+  const RECT R{std::max<int>(Rect.left, 0), std::max<int>(Rect.top, 0), std::min<int>(Rect.right, View.Width),
+               std::min<int>(Rect.bottom, View.Height)};
+  for (int Y = R.top; Y < R.bottom; ++Y) {
+    const auto* From = reinterpret_cast<const uint32_t*>(View.Row(Y));
+    uint32_t* To = ShownRow(It->second, View.Width, View.Height, Y);
+    for (int X = R.left; X < R.right; ++X) To[X] = From[X] & 0xFFFFFFu;
+  }
+}
+
+uint32_t* THeadlessBackend::ShownRow(TNative& Native, int Width, int Height, int Y) {
+  if (Native.ShownWidth != Width || Native.Shown.size() != static_cast<size_t>(Width) * Height) {
+    Native.ShownWidth = Width;
+    Native.Shown.assign(static_cast<size_t>(Width) * Height, ShownBlank);
+  }
+  return &Native.Shown[static_cast<size_t>(Y) * Width];
+}
+
+uint32_t THeadlessBackend::ShownPixel(HWND TopLevel, int X, int Y) const {
+  auto It = FNatives.find(TopLevel);
+  if (It == FNatives.end() || X < 0 || Y < 0 || X >= It->second.ShownWidth) return ShownBlank;
+  const size_t At = static_cast<size_t>(Y) * It->second.ShownWidth + X;
+  return At < It->second.Shown.size() ? It->second.Shown[At] : ShownBlank;
+}
+
+uint64_t THeadlessBackend::CreateDisplayBitmap(HBITMAP Pixels) {
+  TBitmapView View;
+  if (!GetBitmapView(Pixels, View) || View.BitsPixel != 32 || View.Width <= 0 || View.Height <= 0) return 0;
+  size_t Held = 0;
+  for (const auto& [Id, Bitmap] : FDisplayBitmaps) Held += Bitmap.Pixels.size() * 4;
+  const size_t Bytes = static_cast<size_t>(View.Width) * static_cast<size_t>(View.Height) * 4;
+  if (Bytes > FDisplayMemory || Held > FDisplayMemory - Bytes) return 0;
+  TDisplayPixels Copy{View.Width, View.Height, std::vector<uint32_t>(Bytes / 4)};
+  for (int Y = 0; Y < View.Height; ++Y)
+    std::memcpy(&Copy.Pixels[static_cast<size_t>(Y) * View.Width], View.Row(Y), static_cast<size_t>(View.Width) * 4);
+  FDisplayBitmaps[FNextDisplayBitmap] = std::move(Copy);
+  return FNextDisplayBitmap++;
+}
+
+bool THeadlessBackend::ShowDisplayBitmap(HWND TopLevel, uint64_t Bitmap, POINT From, const RECT& To) {
+  auto Native = FNatives.find(TopLevel);
+  auto It = FDisplayBitmaps.find(Bitmap);
+  if (Native == FNatives.end() || !Native->second.Visible || It == FDisplayBitmaps.end()) return false;
+  const TDisplayPixels& Source = It->second;
+  const int Width = To.right - To.left, Height = To.bottom - To.top;
+  const int ClientWidth = Native->second.Bounds.right - Native->second.Bounds.left;
+  const int ClientHeight = Native->second.Bounds.bottom - Native->second.Bounds.top;
+  if (From.x < 0 || From.y < 0 || From.x + Width > Source.Width || From.y + Height > Source.Height || To.left < 0 ||
+      To.top < 0 || To.right > ClientWidth || To.bottom > ClientHeight)
+    return false;
+  ++FDisplayBitmapShows;
+  FLastPresented = To;
+  for (int Y = 0; Y < Height; ++Y) {
+    const uint32_t* Row = &Source.Pixels[static_cast<size_t>(From.y + Y) * Source.Width + From.x];
+    uint32_t* Into = ShownRow(Native->second, ClientWidth, ClientHeight, To.top + Y) + To.left;
+    for (int X = 0; X < Width; ++X) Into[X] = Row[X] & 0xFFFFFFu;
+  }
+  return true;
+}
+
+bool THeadlessBackend::ReadDisplayBitmap(uint64_t Bitmap, const RECT& From, HBITMAP Into, POINT To) {
+  auto It = FDisplayBitmaps.find(Bitmap);
+  TBitmapView View;
+  if (It == FDisplayBitmaps.end() || !GetBitmapView(Into, View) || View.BitsPixel != 32) return false;
+  const TDisplayPixels& Source = It->second;
+  const int Width = From.right - From.left, Height = From.bottom - From.top;
+  if (From.left < 0 || From.top < 0 || From.right > Source.Width || From.bottom > Source.Height || Width <= 0 ||
+      Height <= 0 || To.x < 0 || To.y < 0 || To.x + Width > View.Width || To.y + Height > View.Height)
+    return false;
+  ++FDisplayBitmapReads;
+  for (int Y = 0; Y < Height; ++Y)
+    std::memcpy(View.Row(To.y + Y) + static_cast<ptrdiff_t>(To.x) * 4,
+                &Source.Pixels[static_cast<size_t>(From.top + Y) * Source.Width + From.left],
+                static_cast<size_t>(Width) * 4);
+  return true;
 }
 
 bool THeadlessBackend::NativeVisible(HWND TopLevel) const {

@@ -8,6 +8,7 @@
 // Waiting for a message lets the virtual time run to the next timer; waiting
 // with no timer and nothing queued raises std::logic_error instead of
 // hanging, since nobody can inject anything while the test is blocked.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -56,6 +57,17 @@ class THeadlessBackend : public TWindowSystemDriver {
   int PresentCount() const { return FPresentCount; }
   RECT LastPresented() const { return FLastPresented; }
   int BeepCount() const { return FBeepCount; }
+  // Display bitmaps held, shown and read back since the backend started.
+  size_t DisplayBitmapCount() const { return FDisplayBitmaps.size(); }
+  int DisplayBitmapShows() const { return FDisplayBitmapShows; }
+  int DisplayBitmapReads() const { return FDisplayBitmapReads; }
+  // What the window shows at X, Y of its client area, as a screen would:
+  // what was presented there last or shown from a display bitmap.
+  static constexpr uint32_t ShownBlank = 0xFFFFFFFFu;
+  uint32_t ShownPixel(HWND TopLevel, int X, int Y) const;
+  // The display holds display bitmaps of at most Bytes in all (4 a pixel);
+  // beyond that it refuses new ones, as a server out of memory does.
+  void SetDisplayMemory(size_t Bytes) { FDisplayMemory = Bytes; }
   HWND NativeFocus() const { return FNativeFocus; }
 
   // Stands for another client's clipboard: after this we no longer own it.
@@ -80,6 +92,10 @@ class THeadlessBackend : public TWindowSystemDriver {
   void RaiseNativeWindow(HWND TopLevel) override;
   void FocusNativeWindow(HWND TopLevel) override;
   void Present(HWND TopLevel, HBITMAP Surface, const RECT& Rect) override;
+  uint64_t CreateDisplayBitmap(HBITMAP Pixels) override;
+  void DeleteDisplayBitmap(uint64_t Bitmap) override { FDisplayBitmaps.erase(Bitmap); }
+  bool ShowDisplayBitmap(HWND TopLevel, uint64_t Bitmap, POINT From, const RECT& To) override;
+  bool ReadDisplayBitmap(uint64_t Bitmap, const RECT& From, HBITMAP Into, POINT To) override;
   void SetPointerGrab(HWND TopLevel) override { FGrab = TopLevel; }
   POINT CursorPos() override { return FCursor; }
   void SetCursorPos(POINT ScreenPos) override { FCursor = ScreenPos; }
@@ -99,7 +115,12 @@ class THeadlessBackend : public TWindowSystemDriver {
     bool Visible = false;
     uint32_t ExStyle = 0;
     uint64_t Host = 0;  // the host window drawn into; 0 for a window of our own
+    // What the window shows: presented surface pixels and display bitmaps
+    // shown, 0x00RRGGBB; ShownBlank where nothing has been shown yet.
+    int ShownWidth = 0;
+    std::vector<uint32_t> Shown;
   };
+  uint32_t* ShownRow(TNative& Native, int Width, int Height, int Y);
   HWND TopLevelAt(POINT ScreenPos) const;
   HWND PointerTarget() const;
   POINT ToClient(HWND TopLevel, POINT ScreenPos) const;
@@ -120,6 +141,16 @@ class THeadlessBackend : public TWindowSystemDriver {
   int FPresentCount = 0;
   RECT FLastPresented{};
   int FBeepCount = 0;
+  struct TDisplayPixels {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint32_t> Pixels;
+  };
+  std::map<uint64_t, TDisplayPixels> FDisplayBitmaps;
+  uint64_t FNextDisplayBitmap = 1;
+  size_t FDisplayMemory = SIZE_MAX;
+  int FDisplayBitmapShows = 0;
+  int FDisplayBitmapReads = 0;
   TClipboardData FOwnedClipboard;
   TClipboardData FForeignClipboard;
   bool FClipboardLost = false;

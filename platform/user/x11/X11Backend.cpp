@@ -14,6 +14,7 @@
 #include "platform/gdi/Bitmaps.h"
 #include "platform/user/x11/X11Clipboard.h"
 #include "platform/user/x11/X11Connection.h"
+#include "platform/user/x11/X11DisplayBitmaps.h"
 #include "platform/user/x11/X11Factory.h"
 #include "platform/user/x11/X11Keyboard.h"
 #include "platform/user/x11/X11SharedSurfaces.h"
@@ -104,6 +105,12 @@ class TX11Backend final : public TWindowSystemDriver {
   void FocusNativeWindow(HWND TopLevel) override;
   HBITMAP CreateSurface(int32_t Width, int32_t Height) override;
   void Present(HWND TopLevel, HBITMAP Surface, const RECT& Rect) override;
+  uint64_t CreateDisplayBitmap(HBITMAP Pixels) override { return FDisplayBitmaps->Create(Pixels); }
+  void DeleteDisplayBitmap(uint64_t Bitmap) override { FDisplayBitmaps->Delete(Bitmap); }
+  bool ShowDisplayBitmap(HWND TopLevel, uint64_t Bitmap, POINT From, const RECT& To) override;
+  bool ReadDisplayBitmap(uint64_t Bitmap, const RECT& From, HBITMAP Into, POINT To) override {
+    return FDisplayBitmaps->Read(Bitmap, From, Into, To);
+  }
   void SetPointerGrab(HWND TopLevel) override;
 
   POINT CursorPos() override;
@@ -166,6 +173,7 @@ class TX11Backend final : public TWindowSystemDriver {
   std::unique_ptr<TX11Clipboard> FClipboard;
   std::unique_ptr<TX11Clipboard> FPrimary;
   std::unique_ptr<TX11SharedSurfaces> FSharedSurfaces;
+  std::unique_ptr<TX11DisplayBitmaps> FDisplayBitmaps;
   Cursor FBlankCursor = 0;
   bool FCursorHidden = false;
   GC FGC = nullptr;
@@ -186,6 +194,7 @@ TX11Backend::TX11Backend(std::unique_ptr<TX11Connection> Connection) : FConnecti
   FClipboard = std::make_unique<TX11Clipboard>(*FConnection, FUtility, FConnection->CLIPBOARD);
   FPrimary = std::make_unique<TX11Clipboard>(*FConnection, FUtility, XA_PRIMARY);
   FSharedSurfaces = std::make_unique<TX11SharedSurfaces>(FConnection);
+  FDisplayBitmaps = std::make_unique<TX11DisplayBitmaps>(FConnection, *FSharedSurfaces);
 
   // The blank cursor: a 1x1 pixmap with nothing set in shape or mask.
   Pixmap Empty = XCreatePixmap(D, FConnection->Root(), 1, 1, 1);
@@ -214,6 +223,7 @@ TX11Backend::~TX11Backend() {
   XFreeCursor(D, FBlankCursor);
   FClipboard.reset();
   FPrimary.reset();
+  FDisplayBitmaps.reset();
   XDestroyWindow(D, FUtility);
   XSync(D, False);
 }
@@ -612,6 +622,12 @@ void TX11Backend::Present(HWND TopLevel, HBITMAP Surface, const RECT& Rect) {
   Image->data = nullptr;  // the pixels belong to the surface
   XDestroyImage(Image);
   XFlush(D);
+}
+
+bool TX11Backend::ShowDisplayBitmap(HWND TopLevel, uint64_t Bitmap, POINT From, const RECT& To) {
+  TNative* Native = NativeOf(TopLevel);
+  if (Native == nullptr || !Native->Mapped) return false;
+  return FDisplayBitmaps->Copy(Bitmap, Native->Id, From, To);
 }
 
 void TX11Backend::SetPointerGrab(HWND TopLevel) {
