@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "imaging/PixelFormats.h"
@@ -244,6 +245,38 @@ class TNearest {
   std::vector<std::vector<TCandidate>> FCells;
 };
 
+// Work shared out among Threads threads over one search: each marks the
+// grid cells its share of the colours falls in (Mark(K, Marks)), the marked
+// cells are prepared by all of them together, then each does its share
+// (Work(K)) with FindPrepared. What a thread's share is never changes what
+// the search finds.
+template <typename TMark, typename TWork>
+void WithSharedSearch(TNearest& Nearest, int Threads, TMark Mark, TWork Work) {
+  std::vector<std::vector<uint8_t>> Marks(static_cast<size_t>(Threads), std::vector<uint8_t>(Nearest.CellCount()));
+  std::barrier Together(Threads);
+  const auto Run = [&](int K) {
+    Mark(K, Marks[static_cast<size_t>(K)]);
+    Together.arrive_and_wait();
+    for (size_t Cell = static_cast<size_t>(K); Cell < Nearest.CellCount(); Cell += static_cast<size_t>(Threads))
+      for (const std::vector<uint8_t>& Marked : Marks)
+        if (Marked[Cell]) {
+          Nearest.Prepare(Cell);
+          break;
+        }
+    Together.arrive_and_wait();
+    Work(K);
+  };
+  std::vector<std::thread> Helpers;
+  for (int K = 1; K < Threads; ++K) Helpers.emplace_back(Run, K);
+  Run(0);
+  for (std::thread& Helper : Helpers) Helper.join();
+}
+
+// Threads for Items of work, each worth a thread from PerThread on.
+int ThreadsFor(size_t Items, size_t PerThread) {
+  return static_cast<int>(std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, Items / PerThread + 1}));
+}
+
 // The k-means passes search once per histogram cell, the mapping once per
 // colour of the picture.
 constexpr int CoarseGrid = 3;
@@ -256,13 +289,35 @@ struct TCellMean {
 
 // Moves each colour to the mean of the cells nearest to it.
 void RefineByKMeans(std::vector<TColorF>& Palette, const std::vector<TCellMean>& Cells) {
+  const auto Level = [](double V) { return static_cast<int>(std::lround(V)); };
+  std::vector<uint8_t> Nearest(Cells.size());
+  const int Threads = ThreadsFor(Cells.size(), 4000);
+  const auto Share = [&](int K) {
+    return std::pair{Cells.size() * static_cast<size_t>(K) / static_cast<size_t>(Threads),
+                     Cells.size() * static_cast<size_t>(K + 1) / static_cast<size_t>(Threads)};
+  };
   for (int Pass = 0; Pass < KMeansPasses; ++Pass) {
-    TNearest Nearest(Palette, CoarseGrid);
+    // Each cell's nearest entry, found side by side; the sums then add up in
+    // cell order, as one pass would.
+    TNearest Search(Palette, CoarseGrid);
+    WithSharedSearch(
+        Search, Threads,
+        [&](int K, std::vector<uint8_t>& Marks) {
+          const auto [First, Last] = Share(K);
+          for (size_t C = First; C < Last; ++C)
+            Marks[Search.CellOf(Level(Cells[C].Mean.R), Level(Cells[C].Mean.G), Level(Cells[C].Mean.B))] = 1;
+        },
+        [&](int K) {
+          const auto [First, Last] = Share(K);
+          for (size_t C = First; C < Last; ++C)
+            Nearest[C] = static_cast<uint8_t>(
+                Search.FindPrepared(Level(Cells[C].Mean.R), Level(Cells[C].Mean.G), Level(Cells[C].Mean.B)));
+        });
     std::vector<TColorF> Sum(Palette.size(), TColorF{0, 0, 0});
     std::vector<double> Weight(Palette.size(), 0);
-    for (const TCellMean& Cell : Cells) {
-      const int K = Nearest.Find(static_cast<int>(std::lround(Cell.Mean.R)), static_cast<int>(std::lround(Cell.Mean.G)),
-                                 static_cast<int>(std::lround(Cell.Mean.B)));
+    for (size_t C = 0; C < Cells.size(); ++C) {
+      const TCellMean& Cell = Cells[C];
+      const size_t K = Nearest[C];
       Sum[K].R += Cell.Mean.R * Cell.Weight;
       Sum[K].G += Cell.Mean.G * Cell.Weight;
       Sum[K].B += Cell.Mean.B * Cell.Weight;
@@ -328,7 +383,7 @@ std::vector<TColorF> ExactColors(int32_t Width, int32_t Height, const uint8_t* S
 void CountPixels(TMoments& M, int32_t Width, int32_t Height, const uint8_t* Source, ptrdiff_t SourceStride) {
   const int Shift = M.Levels == FineLevels ? 2 : 3;
   const size_t Pixels = static_cast<size_t>(Width) * static_cast<size_t>(Height);
-  const int Helpers = static_cast<int>(std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, Pixels / 500000 + 1}));
+  const int Helpers = ThreadsFor(Pixels, 150000);
   std::array<int, 256> Owner{};  // the helper that counts a red level
   for (int R = 0; R < 256; ++R) Owner[static_cast<size_t>(R)] = (R >> Shift) % Helpers;
   const auto Count = [&](int Own) {
@@ -394,44 +449,29 @@ void MapRows(int32_t Width, int32_t First, int32_t Last, const TQualityRows& Row
   }
 }
 
-// The grid cells the colours of rows First to Last (exclusive) fall in.
-void MarkCells(int32_t Width, int32_t First, int32_t Last, const TQualityRows& Rows, const TNearest& Nearest,
-               std::vector<uint8_t>& Marks) {
-  for (int32_t Y = First; Y < Last; ++Y) {
-    const uint8_t* Row = Rows.Source + Y * Rows.SourceStride;
-    for (int32_t X = 0; X < Width; ++X) Marks[Nearest.CellOf(Row[X * 3 + 2], Row[X * 3 + 1], Row[X * 3])] = 1;
-  }
-}
-
 // Every pixel as its nearest entry, bands of rows shared out among the
-// processors (a tenth of a megapixel each at least), over one search whose
-// cells the bands first mark and then prepare together. Which band maps a
-// pixel never changes its index.
+// processors (some 25,000 pixels each at least) over one search.
 void MapRowsInBands(int32_t Width, int32_t Height, const TQualityRows& Rows, const std::vector<TColorF>& Palette) {
   const size_t Pixels = static_cast<size_t>(Width) * static_cast<size_t>(Height);
-  const int32_t Bands = static_cast<int32_t>(
-      std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, Pixels / 100000 + 1, static_cast<size_t>(Height)}));
-  TNearest Nearest(Palette, FineGrid);
-  std::vector<std::vector<uint8_t>> Marks(static_cast<size_t>(Bands), std::vector<uint8_t>(Nearest.CellCount()));
-  std::barrier Together(Bands);
-  const auto Band = [&](int32_t K) {
-    const int32_t First = static_cast<int32_t>(int64_t{Height} * K / Bands);
-    const int32_t Last = static_cast<int32_t>(int64_t{Height} * (K + 1) / Bands);
-    MarkCells(Width, First, Last, Rows, Nearest, Marks[static_cast<size_t>(K)]);
-    Together.arrive_and_wait();
-    for (size_t Cell = static_cast<size_t>(K); Cell < Nearest.CellCount(); Cell += static_cast<size_t>(Bands))
-      for (const std::vector<uint8_t>& Marked : Marks)
-        if (Marked[Cell]) {
-          Nearest.Prepare(Cell);
-          break;
-        }
-    Together.arrive_and_wait();
-    MapRows(Width, First, Last, Rows, Nearest);
+  if (Pixels == 0) return;
+  const int Bands = std::min(ThreadsFor(Pixels, 25000), Height);
+  const auto Band = [&](int K) {
+    return std::pair{static_cast<int32_t>(int64_t{Height} * K / Bands), static_cast<int32_t>(int64_t{Height} * (K + 1) / Bands)};
   };
-  std::vector<std::thread> Helpers;
-  for (int32_t K = 1; K < Bands; ++K) Helpers.emplace_back(Band, K);
-  Band(0);
-  for (std::thread& Helper : Helpers) Helper.join();
+  TNearest Nearest(Palette, FineGrid);
+  WithSharedSearch(
+      Nearest, Bands,
+      [&](int K, std::vector<uint8_t>& Marks) {
+        const auto [First, Last] = Band(K);
+        for (int32_t Y = First; Y < Last; ++Y) {
+          const uint8_t* Row = Rows.Source + Y * Rows.SourceStride;
+          for (int32_t X = 0; X < Width; ++X) Marks[Nearest.CellOf(Row[X * 3 + 2], Row[X * 3 + 1], Row[X * 3])] = 1;
+        }
+      },
+      [&](int K) {
+        const auto [First, Last] = Band(K);
+        MapRows(Width, First, Last, Rows, Nearest);
+      });
 }
 
 // Every pixel as its nearest entry of Palette (rounded to whole levels), or
