@@ -48,7 +48,9 @@ struct TTable {
 
 }  // namespace hashed_lzw
 
-template <TFullTableRule Rule>
+// Masked takes each pixel's low MinCodeSize bits, for indices from outside;
+// the model's 8-bit DIB rows need no mask.
+template <TFullTableRule Rule, bool Masked = true>
 class THashedEncoder {
  public:
   // Into Dest as data sub-blocks, or without one kept unblocked for TakeBits.
@@ -122,7 +124,7 @@ class THashedEncoder {
     uint32_t* const slots = FTable.Slots;
     uint32_t prefix = FPrefix, hash = FHash, lastCode = FLastCode, width = FWidth;
     uint64_t runBits = FRunBits;
-    const uint32_t mask = FMask;
+    const uint32_t mask = Masked ? FMask : 0xFFu;
     TCodePacker::TCursor out = FPacker.Cursor();
     const uint8_t* p = Pixels;
     const uint8_t* const end = Pixels + Count;

@@ -25,7 +25,7 @@ uint32_t MinCodeSizeOf(uint16_t BitCount) {
 }
 
 // 8-bit pixels go through the hashed string table, cleared at 4094.
-class TByteEncoder : public THashedEncoder<TFullTableRule::ClearAt4094> {
+class TByteEncoder : public THashedEncoder<TFullTableRule::ClearAt4094, false> {
  public:
   TByteEncoder(TByteSink& Dest, uint32_t MinCodeSize, uint16_t) : THashedEncoder(&Dest, MinCodeSize) {}
   void AddRow(const uint8_t* Pixels, int32_t Count) {
