@@ -80,5 +80,5 @@ void TGifByteReader::ReadOrZero(void* Buffer, size_t Count) {
   const size_t Available = std::min(Count, Remaining());
   auto* Dest = static_cast<uint8_t*>(Buffer);
   Read(Dest, Available);
-  std::memset(Dest + Available, 0, Count - Available);
+  if (Count > Available) std::memset(Dest + Available, 0, Count - Available);
 }
