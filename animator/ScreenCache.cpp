@@ -8,6 +8,7 @@ void TScreenCache::SetBudget(size_t Bytes) {
 
 void TScreenCache::Clear() {
   FScreens.clear();
+  FAskedOnce.clear();
   FUsed = 0;
   FRefused = false;
 }
@@ -27,6 +28,7 @@ std::shared_ptr<TDisplayBitmap> TScreenCache::Screen(uint32_t PictureVersion, HP
   }
   const size_t Bytes = static_cast<size_t>(Width) * static_cast<size_t>(Height) * 4;
   if (FRefused || Width <= 0 || Height <= 0 || Bytes > FBudget - FUsed) return nullptr;
+  if (FAskedOnce.insert(Index).second) return nullptr;
   std::shared_ptr<TDisplayBitmap> Made = CreateDisplayBitmap(Width, Height, Draw);
   if (!Made) {
     FRefused = true;

@@ -5,12 +5,15 @@
 // conversion. Its budget counts what the display holds for it, not the
 // client's memory. Once the budget is spent, or the display refuses a
 // bitmap, the frames left over are drawn as before: a loop larger than the
-// budget does not evict and refill at every tick.
+// budget does not evict and refill at every tick. A frame's copy is made at
+// its second showing, so the first frame of a picture reaches the screen as
+// soon as before and a picture shown once costs the display nothing.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "platform/gdi/GdiTypes.h"
 #include "platform/user/WindowSystem.h"
@@ -27,9 +30,10 @@ class TScreenCache {
   size_t Count() const { return FScreens.size(); }
 
   // The display-held screen of frame Index for the picture as of
-  // PictureVersion and Palette: Draw paints it into a fresh 32-bit context
-  // of Width x Height the first time. Null when the budget has no room, the
-  // display refused one (not asked again for this picture), or the display
+  // PictureVersion and Palette: Draw paints it into a 32-bit context of
+  // Width x Height (CreateDisplayBitmap) when it is asked for the second
+  // time. Null before that, when the budget has no room, when the display
+  // refused one (not asked again for this picture), or when the display
   // holds no such bitmaps.
   std::shared_ptr<TDisplayBitmap> Screen(uint32_t PictureVersion, HPALETTE Palette, int Index, int Width, int Height,
                                          const std::function<void(HDC)>& Draw);
@@ -43,4 +47,5 @@ class TScreenCache {
   HPALETTE FPalette = nullptr;
   bool FRefused = false;
   std::map<int, std::shared_ptr<TDisplayBitmap>> FScreens;
+  std::set<int> FAskedOnce;
 };

@@ -17,10 +17,11 @@ void TCodePacker::WriteBlock(const uint8_t* Data, size_t Count) {
   uint8_t block[1 + BlockBytes];
   block[0] = static_cast<uint8_t>(Count);
   std::memcpy(block + 1, Data, Count);
-  FDest.Write(block, 1 + Count);
+  FDest->Write(block, 1 + Count);
 }
 
 void TCodePacker::WriteFullBlocks() {
+  if (FDest == nullptr) return;
   size_t at = 0;
   for (; at + BlockBytes <= FUsed; at += BlockBytes) WriteBlock(FBytes.data() + at, BlockBytes);
   if (at > 0) {
@@ -40,5 +41,18 @@ void TCodePacker::Finish() {
   if (FUsed > 0) WriteBlock(FBytes.data(), FUsed);
   FUsed = 0;
   const uint8_t terminator = 0;
-  FDest.Write(&terminator, 1);
+  FDest->Write(&terminator, 1);
+}
+
+std::vector<uint8_t> TCodePacker::TakeBits(uint64_t& BitCount) {
+  BitCount = uint64_t{FUsed} * 8 + FBitCount;
+  if (FBitCount > 0) {
+    Reserve(1);
+    FBytes[FUsed++] = static_cast<uint8_t>(FBits);
+  }
+  FBytes.resize(FUsed);
+  FUsed = 0;
+  FBits = 0;
+  FBitCount = 0;
+  return std::move(FBytes);
 }

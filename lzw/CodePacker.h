@@ -2,7 +2,9 @@
 // Packs codes least significant bit first and hands them out as GIF data
 // sub-blocks: every block is written once its 255 bytes are complete (at the
 // latest when the caller asks, after each row), so all blocks but the last
-// are full; Finish adds the last partial block and the terminator.
+// are full; Finish adds the last partial block and the terminator. Without a
+// sink it keeps the packed bits unblocked, for a stream encoded in parts
+// that are joined afterwards.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -11,7 +13,8 @@
 
 class TCodePacker {
  public:
-  explicit TCodePacker(TByteSink& Dest) : FDest(Dest) {}
+  explicit TCodePacker(TByteSink& Dest) : FDest(&Dest) {}
+  TCodePacker() = default;
 
   // Room for Codes more codes of up to 12 bits, written through the cursor.
   void Reserve(size_t Codes);
@@ -46,16 +49,20 @@ class TCodePacker {
     Commit(c);
   }
 
-  // Writes every complete block.
+  // Writes every complete block (none without a sink).
   void WriteFullBlocks();
   void Finish();
+
+  // Without a sink: the bytes packed, the last one perhaps partial, and how
+  // many bits they hold. The packer is empty afterwards.
+  std::vector<uint8_t> TakeBits(uint64_t& BitCount);
 
  private:
   static constexpr size_t BlockBytes = 255;
 
   void WriteBlock(const uint8_t* Data, size_t Count);
 
-  TByteSink& FDest;
+  TByteSink* FDest = nullptr;
   std::vector<uint8_t> FBytes;
   size_t FUsed = 0;
   uint64_t FBits = 0;

@@ -7,32 +7,13 @@
 #include <vector>
 
 #include "lzw/CodePacker.h"
+#include "lzw/HashedEncoder.h"
 #include "lzw/InterlaceRows.h"
-#include "lzw/ThreadScratch.h"
-
-// For 8-bit pixels the string table is open addressing over 16384 slots
-// probed from a hash of the string's pixels, carried along the string. A slot
-// holds the string's prefix code and last pixel with the string's own code
-// below them (prefix << 20 | pixel << 12 | code), so one load both tests and
-// answers a probe; 0 is an empty slot, since no code below 6 is ever
-// assigned. Which slot a string lands in never changes the codes written: a
-// string is found exactly when it was added since the last clear.
-//
-// The hash step is one multiplication, off the path from one slot load to
-// the next. The table lives on from one frame to the next on the same
-// thread, and only the slots filled are emptied at a clear.
 
 namespace {
 
-constexpr uint32_t HashBits = 14;
-constexpr uint32_t HashSlots = 1u << HashBits;
 // The last code assigned before the table is cleared; 4095 is never assigned.
 constexpr uint32_t LastCodeBeforeClear = 4094;
-constexpr uint32_t KeyMask = ~0xFFFu;
-
-constexpr uint32_t StartHash(uint32_t Pixel) { return (Pixel + 1) * 0x9E3779B1u; }
-constexpr uint32_t ExtendHash(uint32_t Hash, uint32_t Pixel) { return (Hash + Pixel + 1) * 0x9E3779B1u; }
-constexpr uint32_t SlotOf(uint32_t Hash) { return Hash >> (32 - HashBits); }
 
 uint32_t MinCodeSizeOf(uint16_t BitCount) {
   switch (BitCount) {
@@ -43,117 +24,13 @@ uint32_t MinCodeSizeOf(uint16_t BitCount) {
   }
 }
 
-// The slots, empty between uses, and the list of those filled since the last clear.
-struct THashTable {
-  uint32_t Slots[HashSlots] = {};
-  uint16_t Filled[LastCodeBeforeClear + 1];
-  uint32_t FilledCount = 0;
-  void Empty() {
-    for (uint32_t i = 0; i < FilledCount; ++i) Slots[Filled[i]] = 0;
-    FilledCount = 0;
-  }
-};
-
-
-class THashedEncoder {
+// 8-bit pixels go through the hashed string table, cleared at 4094.
+class TByteEncoder : public THashedEncoder<TFullTableRule::ClearAt4094> {
  public:
-  THashedEncoder(TByteSink& Dest, uint32_t MinCodeSize, uint16_t)
-      : FPacker(Dest),
-        FMinCodeSize(MinCodeSize),
-        FClear(1u << MinCodeSize),
-        FEnd(FClear + 1),
-        FTable(*FTableLease) {
-    FTable.Empty();
-    FLastCode = FEnd;
-    FWidth = FMinCodeSize + 1;
-  }
-  // A failure leaves the table empty for the next frame.
-  ~THashedEncoder() { FTable.Empty(); }
-
-  void Begin() { FPacker.Write(FClear, FWidth); }
-
-  // Feeds one row of pixels, one byte each. Writes the blocks the row completes.
+  TByteEncoder(TByteSink& Dest, uint32_t MinCodeSize, uint16_t) : THashedEncoder(&Dest, MinCodeSize) {}
   void AddRow(const uint8_t* Pixels, int32_t Count) {
-    if (Count <= 0) return;
-    // a clear adds two codes for every 4094 - 2^m - 1 assignments at most
-    FPacker.Reserve(static_cast<size_t>(Count) + 3);
-    uint32_t* const slots = FTable.Slots;
-    uint32_t prefix = FPrefix, hash = FHash, lastCode = FLastCode, width = FWidth;
-    TCodePacker::TCursor out = FPacker.Cursor();
-    const uint8_t* p = Pixels;
-    const uint8_t* const end = Pixels + Count;
-    if (!FPending) {
-      prefix = *p++;
-      hash = StartHash(prefix);
-    }
-    while (p < end) {
-      const uint32_t pixel = *p++;
-      const uint32_t known = ExtendHash(hash, pixel);
-      const uint32_t key = (prefix << 20) | (pixel << 12);
-      uint32_t slot = SlotOf(known);
-      uint32_t entry;
-      while ((entry = slots[slot]) != 0 && (entry & KeyMask) != key) [[unlikely]]
-        slot = (slot + 1) & (HashSlots - 1);
-      if (entry != 0) {
-        prefix = entry & 0xFFF;
-        hash = known;
-        continue;
-      }
-      out.Write(prefix, width);
-      const uint32_t code = ++lastCode;
-      slots[slot] = key | code;
-      FTable.Filled[FTable.FilledCount++] = static_cast<uint16_t>(slot);
-      prefix = pixel;
-      hash = StartHash(pixel);
-      if (code >> width) [[unlikely]] {
-        ++width;
-      } else if (code >= LastCodeBeforeClear) [[unlikely]] {
-        out.Write(prefix, width);
-        out.Write(FClear, width);
-        lastCode = FEnd;
-        width = FMinCodeSize + 1;
-        FTable.Empty();
-        // the next pixel starts a fresh string
-        if (p == end) {
-          FPending = false;
-          Keep(out, prefix, hash, lastCode, width);
-          return;
-        }
-        prefix = *p++;
-        hash = StartHash(prefix);
-      }
-    }
-    FPending = true;
-    Keep(out, prefix, hash, lastCode, width);
+    if (Count > 0) Add(Pixels, static_cast<size_t>(Count));
   }
-
-  void End() {
-    if (FPending) FPacker.Write(FPrefix, FWidth);
-    FPacker.Write(FEnd, FWidth);
-    FPacker.Finish();
-  }
-
- private:
-  void Keep(const TCodePacker::TCursor& Out, uint32_t Prefix, uint32_t Hash, uint32_t LastCode, uint32_t Width) {
-    FPacker.Commit(Out);
-    FPrefix = Prefix;
-    FHash = Hash;
-    FLastCode = LastCode;
-    FWidth = Width;
-    FPacker.WriteFullBlocks();
-  }
-
-  TCodePacker FPacker;
-  const uint32_t FMinCodeSize;
-  const uint32_t FClear;
-  const uint32_t FEnd;
-  TThreadScratch<THashTable> FTableLease;
-  THashTable& FTable;
-  uint32_t FWidth = 0;      // codes widen when the code just assigned reaches 2^width
-  uint32_t FLastCode = 0;
-  uint32_t FPrefix = 0;
-  uint32_t FHash = 0;       // of the string being matched
-  bool FPending = false;    // a string is being matched
 };
 
 // For 4-bit pixels the string table is a direct one: the code of the string
@@ -497,7 +374,7 @@ void EncodeCodeStream(TByteSink& Dest, const TDibRows& Rows, bool Interlaced, co
                       const TCodecProgress& Progress) {
   const auto* pixels = static_cast<const uint8_t*>(Pixels);
   if (Rows.BitCount == 8)
-    EncodeRows<THashedEncoder>(Dest, Rows, Interlaced, pixels, Progress);
+    EncodeRows<TByteEncoder>(Dest, Rows, Interlaced, pixels, Progress);
   else if (Rows.BitCount == 1)
     EncodeRows<TBitEncoder>(Dest, Rows, Interlaced, pixels, Progress);
   else

@@ -110,7 +110,9 @@ struct TPlayback {
 
 TPlayback MeasurePlayback(const TXvfbServer& Server, pid_t Player, unsigned long Window, double Seconds) {
   TPlayback result;
-  std::this_thread::sleep_for(2s);  // every frame decoded and cached once
+  // Past the second loop of 30 frames at 25 fps: every frame decoded, and
+  // kept as the player keeps it (ours from a frame's second showing on).
+  std::this_thread::sleep_for(3500ms);
   TDamageCounter counter(Server.DisplayName(), Window);
   const double player0 = CpuSeconds(Player);
   const double server0 = CpuSeconds(Server.Pid());

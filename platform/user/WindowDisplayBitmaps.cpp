@@ -1,5 +1,7 @@
 // Display-held bitmaps, and the parts of a window's surface that the display
 // shows from one of them before the surface holds those pixels itself.
+#include <algorithm>
+
 #include "platform/gdi/Bitmaps.h"
 #include "platform/gdi/DeviceContexts.h"
 #include "platform/kernel/ScopeGuards.h"
@@ -14,23 +16,43 @@ TDisplayBitmap::~TDisplayBitmap() {
   if (auto Owner = FOwner.lock()) Owner->Driver->DeleteDisplayBitmap(FId);
 }
 
+namespace {
+
+// The most a band of rows on its way to the display takes.
+constexpr int64_t BandBytes = 1 << 20;
+
+}  // namespace
+
 std::shared_ptr<TDisplayBitmap> TWindowManager::CreateDisplayBitmap(int Width, int Height,
                                                                     const std::function<void(HDC)>& Paint) {
   if (Width <= 0 || Height <= 0) return nullptr;
-  // A surface of the backend's own, so the pixels reach the display as a
-  // window's would (shared memory where it has it).
-  TOwnedBitmap Staging(FDriver->CreateSurface(Width, Height));
-  if (!Staging) return nullptr;
-  HDC DC = CreateSurfaceDC(Staging.get());
-  if (DC == nullptr) return nullptr;
-  {
-    TUndoOnFailure deleteDC([DC] { DeleteDC(DC); });
-    Paint(DC);
-  }
-  DeleteDC(DC);
-  const uint64_t Id = FDriver->CreateDisplayBitmap(Staging.get());
+  const uint64_t Id = FDriver->CreateDisplayBitmap(Width, Height);
   if (Id == 0) return nullptr;
+  bool Filled = false;
   TUndoOnFailure letGo([&] { FDriver->DeleteDisplayBitmap(Id); });
+  {
+    const int Band = static_cast<int>(std::clamp<int64_t>(BandBytes / (int64_t{Width} * 4), 1, Height));
+    // A surface of the backend's own, so the rows reach the display as a
+    // window's would (through shared memory where it has it).
+    TOwnedBitmap Staging(FDriver->CreateSurface(Width, Band));
+    Filled = Staging != nullptr;
+    for (int Top = 0; Filled && Top < Height; Top += Band) {
+      HDC DC = CreateSurfaceDC(Staging.get());
+      Filled = DC != nullptr;
+      if (!Filled) break;
+      {
+        TUndoOnFailure deleteDC([DC] { DeleteDC(DC); });
+        SetViewportOrgEx(DC, 0, -Top, nullptr);
+        Paint(DC);
+      }
+      DeleteDC(DC);
+      Filled = FDriver->FillDisplayBitmap(Id, Staging.get(), Top, std::min(Band, Height - Top));
+    }
+  }
+  if (!Filled) {
+    FDriver->DeleteDisplayBitmap(Id);
+    return nullptr;
+  }
   return std::make_shared<TDisplayBitmap>(FDisplayBitmaps, Id, Width, Height);
 }
 

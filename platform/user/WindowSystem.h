@@ -208,11 +208,17 @@ class TWindowSystemDriver {
   // Display-held bitmaps: 32-bit pixels the display keeps (an X server's
   // pixmap), sent once and then shown any number of times without passing
   // through the client again. None by default.
-  // A copy of the 32-bit bitmap Pixels; 0 when the display cannot hold it
-  // (out of its memory, or no such bitmaps at all).
-  virtual uint64_t CreateDisplayBitmap(HBITMAP Pixels) {
-    (void)Pixels;
+  // A display bitmap of Width x Height, its pixels not yet set; 0 when the
+  // display cannot hold it (out of its memory, or no such bitmaps at all).
+  virtual uint64_t CreateDisplayBitmap(int32_t Width, int32_t Height) {
+    (void)Width, (void)Height;
     return 0;
+  }
+  // Sets Count rows of Bitmap from Top on to the top Count rows of Rows, a
+  // 32-bit bitmap as wide; false when the display refused them.
+  virtual bool FillDisplayBitmap(uint64_t Bitmap, HBITMAP Rows, int32_t Top, int32_t Count) {
+    (void)Bitmap, (void)Rows, (void)Top, (void)Count;
+    return false;
   }
   virtual void DeleteDisplayBitmap(uint64_t Bitmap) { (void)Bitmap; }
   // Shows To (client coordinates of TopLevel) from the display bitmap's
@@ -339,9 +345,12 @@ class TDisplayBitmap {
   int FHeight;
 };
 
-// Paint draws the picture into a fresh 32-bit context of Width x Height,
-// whose pixels then go to the display. Null when the display holds no such
-// bitmaps or has no room for this one (the caller draws as usual).
+// Paint draws the picture into a 32-bit context whose logical coordinates
+// are the bitmap's, and whose pixels then go to the display. It may be
+// called for one band of rows after another, each call clipped to its band,
+// so a large picture needs no large buffer on its way. Null when the display
+// holds no such bitmaps or has no room for this one (the caller draws as
+// usual).
 std::shared_ptr<TDisplayBitmap> CreateDisplayBitmap(int Width, int Height, const std::function<void(HDC)>& Paint);
 // Draws Bitmap with its top-left corner at X, Y of DC, a context of a window
 // (BeginPaint, GetDC, GetDCWithin), as a copy would, clipped like one: the

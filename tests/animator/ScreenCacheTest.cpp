@@ -61,14 +61,17 @@ class ScreenCache : public AnimatorTest {
   }
 };
 
-TEST_F(ScreenCache, AfterTheFirstLoopATickShowsTheDisplaysCopyOfItsFrameAndPresentsNothing) {
+// The first loop draws as before; the second makes each frame's copy.
+TEST_F(ScreenCache, FromTheThirdShowingATickShowsTheDisplaysCopyOfItsFrameAndPresentsNothing) {
   auto* Animator = MakeAnimator(PatternGif());
   Animator->SetLeft(30);
   Animator->SetTop(10);
   Animator->SetAnimate(true);
   Form->Show();
   Pump();
-  Advance(400);
+  Advance(300);
+  EXPECT_EQ(Backend->DisplayBitmapCount(), 0u);
+  Advance(500);
   EXPECT_EQ(Backend->DisplayBitmapCount(), 4u);
   const int Presents = Backend->PresentCount(), Shows = Backend->DisplayBitmapShows();
   const int Reads = Backend->DisplayBitmapReads();

@@ -150,6 +150,40 @@ TEST_F(DisplayModeEndToEnd, FollowsTheWindowWhenItIsResized) {
   EXPECT_EQ(WaitForFramedPicture(10, 10, 640, 480, {220, 165, 200, 150}, 10), "");
 }
 
+// After the first loop each frame is shown from the server's copy of it;
+// the screen keeps showing the whole picture, frame after frame, loop after
+// loop, and the window's uncovered part again once another window has gone.
+TEST_F(DisplayModeEndToEnd, ALargePictureKeepsPlayingWholeFramesLoopAfterLoop) {
+  const uint64_t window = Peer->CreateWindow(0, 0, 1920, 1080, WindowGrey);
+  Start({"-window-id", std::to_string(window), "--gif", HdGif.string()});
+  ASSERT_EQ(WaitForFramedPicture(0, 0, 1920, 1080, {0, 0, 1920, 1080}, 60), "");
+  auto fieldChangesWithin = [&](std::chrono::milliseconds Duration) {
+    int changes = 0;
+    uint32_t last = 0;
+    const auto deadline = std::chrono::steady_clock::now() + Duration;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const support::TScreenShot shot = Peer->Capture(0, 0, 1920, 1080);
+      const std::string problem = FramedPictureProblem(shot, {0, 0, 1920, 1080}, 60);
+      EXPECT_EQ(problem, "");
+      if (!problem.empty()) return -1;
+      const uint32_t field = FieldColour(shot, {0, 0, 1920, 1080});
+      if (field != last) ++changes;
+      last = field;
+      std::this_thread::sleep_for(40ms);
+    }
+    return changes;
+  };
+  // Frames of 400 ms: three loops show six fields; a slow capture on a
+  // loaded machine may miss a few.
+  EXPECT_GT(fieldChangesWithin(2400ms), 2);
+  const uint64_t cover = Peer->CreateWindow(600, 300, 400, 300, 0xFFFFFF);
+  ASSERT_EQ(Peer->Capture(800, 450, 1, 1).Pixel(0, 0), 0xFFFFFFu);
+  Peer->DestroyWindow(cover);
+  EXPECT_EQ(WaitForFramedPicture(0, 0, 1920, 1080, {0, 0, 1920, 1080}, 60), "");
+  EXPECT_GT(fieldChangesWithin(1600ms), 1);
+  EXPECT_EQ(Errors(), "");
+}
+
 TEST_F(DisplayModeEndToEnd, RepaintsWhatAnotherWindowUncovers) {
   const uint64_t window = Peer->CreateWindow(0, 0, 320, 240, WindowGrey);
   // One frame: nothing but the exposure makes it paint again.

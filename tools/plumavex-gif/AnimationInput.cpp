@@ -4,11 +4,14 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 
 #include "gif/GIFImg.h"
 #include "platform/classes/Bitmap.h"
 #include "platform/classes/BitmapFile.h"
+#include "platform/kernel/ByteBlock.h"
 #include "tools/plumavex-gif/Command.h"
 #include "tools/plumavex-gif/GifFiles.h"
 #include "tools/plumavex-gif/Manifest.h"
@@ -107,15 +110,14 @@ TAnimFrame FrameFromPng(const std::vector<uint8_t>& Bytes, const TInputOptions& 
   return Frame;
 }
 
-// A BMP or PNG picture as a frame at 0,0. The quality method reduces a
-// true-colour BMP within Bytes, which it spoils.
-TAnimFrame PictureFrame(std::vector<uint8_t>& Bytes, const TInputOptions& Options) {
+// A BMP or PNG picture as a frame at 0,0.
+TAnimFrame PictureFrame(const std::vector<uint8_t>& Bytes, const TInputOptions& Options) {
   if (IsPng(Bytes)) return FrameFromPng(Bytes, Options);
   if (!StartsWith(Bytes, "BM")) throw std::runtime_error("not a BMP or PNG picture");
   if (Options.Method == rmQuality) {
     size_t Consumed = 0;
     const TBitmapFileView View = ReadBitmapFile(Bytes, Consumed);
-    if (View.BitsPixel == 24 && View.Width > 0 && View.Height > 0) return ReduceBitmapFileByQuality(Bytes, View, Options.Dither);
+    if (View.BitsPixel == 24 && View.Width > 0 && View.Height > 0) return ReduceDibByQuality(View, Options.Dither);
   }
   const std::unique_ptr<TBitmap> Bitmap = BitmapFromBytes(Bytes);
   if (Bitmap->Empty()) return TAnimFrame{};
@@ -248,8 +250,37 @@ TAnimation AnimationFromGif(const std::vector<uint8_t>& Bytes) {
   return Animation;
 }
 
+namespace {
+
+// A true-colour BMP file by the quality method, read where it lies in the
+// file's own block; nothing when the file is anything else, whose bytes
+// then go to Rest.
+std::optional<TAnimFrame> QualityFrameOfBmpFile(const std::string& File, const TInputOptions& Options,
+                                                std::vector<uint8_t>& Rest) {
+  const std::unique_ptr<TByteBlock> Block = ReadFileBlock(File);
+  const std::span<const uint8_t> Bytes = Block->Bytes();
+  if (Bytes.size() >= 2 && Bytes[0] == 'B' && Bytes[1] == 'M') {
+    size_t Consumed = 0;
+    const TBitmapFileView View = ReadBitmapFile(Bytes, Consumed);
+    if (View.BitsPixel == 24 && View.Width > 0 && View.Height > 0) return ReduceDibByQuality(View, Options.Dither);
+  }
+  Rest.assign(Bytes.begin(), Bytes.end());
+  return std::nullopt;
+}
+
+}  // namespace
+
 void AddInput(TAnimation& Animation, const std::string& File, const TInputOptions& Options) {
-  std::vector<uint8_t> Bytes = ReadInput(File);
+  std::vector<uint8_t> Bytes;
+  if (Options.Method == rmQuality && File != "-") {
+    if (std::optional<TAnimFrame> Frame = QualityFrameOfBmpFile(File, Options, Bytes)) {
+      Animation.Frames.push_back(std::move(*Frame));
+      FitScreen(Animation);
+      return;
+    }
+  } else {
+    Bytes = ReadInput(File);
+  }
   const bool First = Animation.Frames.empty();
   if (StartsWith(Bytes, "GIF8")) {
     if (Options.Method) ReportNote(InputName(File) + ": GIF frames keep their own colours; --method does not apply to them");

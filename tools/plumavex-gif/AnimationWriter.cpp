@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "tools/plumavex-gif/LzwCodes.h"
+#include "lzw/IndexEncoder.h"
 
 namespace {
 
@@ -18,6 +18,21 @@ constexpr uint8_t ImageSeparator = 0x2C;
 constexpr uint8_t Trailer = 0x3B;
 constexpr uint8_t TableFlag = 0x80;
 constexpr uint8_t InterlaceFlag = 0x40;
+
+class TVectorSink final : public TByteSink {
+ public:
+  void Write(const uint8_t* Bytes, size_t Count) override { FBytes.insert(FBytes.end(), Bytes, Bytes + Count); }
+  std::vector<uint8_t> Take() { return std::move(FBytes); }
+
+ private:
+  std::vector<uint8_t> FBytes;
+};
+
+std::vector<uint8_t> LzwCompress(const TLzwIndices& Input) {
+  TVectorSink Sink;
+  EncodeIndices(Sink, Input);
+  return Sink.Take();
+}
 
 class TOut {
  public:
@@ -112,8 +127,8 @@ void WriteFrame(TOut& Out, const TAnimFrame& Frame, const std::vector<TRgb>& Glo
 // then also with a clear whenever the table fills.
 class TShortestCodes {
  public:
-  explicit TShortestCodes(const TLzwInput& Input) : FBest(Input) {}
-  void Try(const TLzwInput& Input, const std::vector<uint8_t>* Owner = nullptr) {
+  explicit TShortestCodes(const TLzwIndices& Input) : FBest(Input) {}
+  void Try(const TLzwIndices& Input, const std::vector<uint8_t>* Owner = nullptr) {
     std::vector<uint8_t> Codes = LzwCompress(Input);
     if (!FCodes.empty() && Codes.size() >= FCodes.size()) return;
     FCodes.swap(Codes);
@@ -125,7 +140,7 @@ class TShortestCodes {
   }
   std::vector<uint8_t> Take() {
     if (TableCanFill(FBest)) {
-      FBest.ClearWhenFull = true;
+      FBest.FullTable = TFullTableRule::ClearWhenFull;
       std::vector<uint8_t> Codes = LzwCompress(FBest);
       if (Codes.size() < FCodes.size()) FCodes.swap(Codes);
     }
@@ -133,7 +148,7 @@ class TShortestCodes {
   }
 
  private:
-  TLzwInput FBest;
+  TLzwIndices FBest;
   std::vector<uint8_t> FIndices;  // the indices FBest reads, when no caller keeps them
   std::vector<uint8_t> FCodes;
 };
@@ -142,10 +157,10 @@ class TShortestCodes {
 // cleared, encoded side by side: a frame without free pixels has no other
 // choice to make, and the writer's largest frame (a photograph) is often
 // its only one.
-std::vector<uint8_t> BothClearings(const TLzwInput& Input) {
+std::vector<uint8_t> BothClearings(const TLzwIndices& Input) {
   if (!TableCanFill(Input)) return LzwCompress(Input);
-  TLzwInput Clearing = Input;
-  Clearing.ClearWhenFull = true;
+  TLzwIndices Clearing = Input;
+  Clearing.FullTable = TFullTableRule::ClearWhenFull;
   std::vector<uint8_t> Cleared;
   std::thread Helper([&Cleared, &Clearing] { Cleared = LzwCompress(Clearing); });
   std::vector<uint8_t> Kept = LzwCompress(Input);
@@ -154,16 +169,17 @@ std::vector<uint8_t> BothClearings(const TLzwInput& Input) {
 }
 
 std::vector<uint8_t> FrameCodes(const TAnimFrame& Frame) {
-  const std::vector<uint8_t> Stored =
-      Frame.Interlaced ? InterlacedRows(Frame.Indices, Frame.Width, Frame.Height) : Frame.Indices;
-  TLzwInput Input;
+  const std::vector<uint8_t> Interlaced =
+      Frame.Interlaced ? InterlacedRows(Frame.Indices, Frame.Width, Frame.Height) : std::vector<uint8_t>();
+  const std::vector<uint8_t>& Stored = Frame.Interlaced ? Interlaced : Frame.Indices;
+  TLzwIndices Input;
   Input.Indices = Stored.data();
   Input.Count = Stored.size();
   // The code size covers the indices the frame uses, not its whole table,
   // as gifsicle writes it: small frames of a large table take short codes.
   uint8_t Highest = Frame.Free.empty() ? 0 : static_cast<uint8_t>(std::max(Frame.Transparent, 0));
   for (uint8_t Index : Frame.Indices) Highest = std::max(Highest, Index);
-  Input.MinCodeSize = std::max(2, TableBits(Highest + 1u));
+  Input.MinCodeSize = static_cast<uint32_t>(std::max(2, TableBits(Highest + 1u)));
   if (Frame.Free.empty() || Frame.Transparent < 0) return BothClearings(Input);
   TShortestCodes Shortest(Input);
   Shortest.Try(Input);

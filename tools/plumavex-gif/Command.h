@@ -3,12 +3,14 @@
 // failures are reported, and the files it reads and writes, where "-" is
 // standard input or output.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace CLI {
 class App;
 }
+class TByteBlock;
 
 constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;
@@ -46,6 +48,9 @@ std::string Latin1ToUtf8(const std::string& Bytes);
 // The whole file, or all of standard input for "-"; failures are exceptions
 // with the system's own messages.
 std::vector<uint8_t> ReadInput(const std::string& File);
+// A file's bytes in a block of their own (in huge pages when large), for a
+// large picture read once and used where it lies.
+std::unique_ptr<TByteBlock> ReadFileBlock(const std::string& File);
 // Writes Bytes atomically to File, or to standard output for "-".
 void WriteOutput(const std::string& File, const std::vector<uint8_t>& Bytes);
 // How a file is named in messages: "-" is "standard input" or "standard output".

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/classes/Stream.h"
+#include "platform/kernel/ByteBlock.h"
 #include "tools/plumavex-gif/Command.h"
 
 namespace {
@@ -49,6 +50,13 @@ std::vector<uint8_t> ReadInput(const std::string& File) {
   std::vector<uint8_t> Bytes(static_cast<size_t>(Stream.Size()));
   if (!Bytes.empty()) Stream.ReadBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
   return Bytes;
+}
+
+std::unique_ptr<TByteBlock> ReadFileBlock(const std::string& File) {
+  TFileStream Stream(File, fmOpenRead);
+  auto Block = std::make_unique<TByteBlock>(static_cast<size_t>(Stream.Size()));
+  if (Block->Size() > 0) Stream.ReadBuffer(Block->Data(), static_cast<int64_t>(Block->Size()));
+  return Block;
 }
 
 void WriteOutput(const std::string& File, const std::vector<uint8_t>& Bytes) {

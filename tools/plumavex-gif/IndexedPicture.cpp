@@ -83,11 +83,28 @@ TAnimFrame FrameFromReducedRows(int32_t ReducedWidth, int32_t ReducedHeight, con
   return Frame;
 }
 
-TAnimFrame ReduceCaptureByQuality(TCapture Picture, bool Dither) {
-  return ReduceRowsByQuality(Picture.Width, Picture.Height, Picture.Rows.data(), Dither);
+// 24-bit rows, row Y (counted from the bottom) at Bottom + Y * Stride,
+// reduced straight into the frame's indices, rows top first.
+TAnimFrame ReduceByQualityInto(int32_t Width, int32_t Height, const uint8_t* Bottom, ptrdiff_t Stride, bool Dither) {
+  TAnimFrame Frame;
+  Frame.Width = static_cast<uint16_t>(Width);
+  Frame.Height = static_cast<uint16_t>(Height);
+  Frame.Indices.resize(static_cast<size_t>(Width) * static_cast<size_t>(Height));
+  const ptrdiff_t Row = static_cast<ptrdiff_t>(Width);
+  // The rows are taken bottom first, as a BMP file stores them: the error
+  // dithering spreads goes up the picture.
+  const TQualityRows Rows{Bottom, Stride, Frame.Indices.data() + (Height - 1) * Row, -Row};
+  RGBQUAD Table[256];
+  const int Colors = ReduceByQuality(Width, Height, Rows, Table, 256, Dither);
+  for (int K = 0; K < Colors; ++K) Frame.Colors.push_back({Table[K].rgbRed, Table[K].rgbGreen, Table[K].rgbBlue});
+  return Frame;
 }
 
-TAnimFrame ReduceByQualityMethod(TBitmap& Bitmap, bool Dither) { return ReduceCaptureByQuality(Capture(Bitmap), Dither); }
+TAnimFrame ReduceByQualityMethod(TBitmap& Bitmap, bool Dither) {
+  const TCapture Picture = Capture(Bitmap);
+  const ptrdiff_t Row = static_cast<ptrdiff_t>(DIBRowBytes(static_cast<uint32_t>(Picture.Width) * 24));
+  return ReduceByQualityInto(Picture.Width, Picture.Height, Picture.Rows.data(), Row, Dither);
+}
 
 // Another method's table, the pixels mapped onto it with their error spread.
 TAnimFrame DitherOntoMethodsTable(TBitmap& Bitmap, TReductionMethod Method) {
@@ -108,24 +125,15 @@ int Distance(const TRgb& A, const TRgb& B) {
 
 }  // namespace
 
-TAnimFrame ReduceRowsByQuality(int32_t Width, int32_t Height, uint8_t* BottomFirstRows, bool Dither) {
-  RGBQUAD Table[256];
-  const int Colors = ReduceByQuality(Width, Height, BottomFirstRows, Table, 256, Dither);
-  return FrameFromReducedRows(Width, Height, BottomFirstRows, Table, Colors);
-}
-
-TAnimFrame ReduceBitmapFileByQuality(std::vector<uint8_t>& File, const TBitmapFileView& View, bool Dither) {
-  const ptrdiff_t Row = static_cast<ptrdiff_t>(DIBRowBytes(static_cast<uint32_t>(View.Width) * 24));
-  const uint8_t* Bottom = View.Height > 0 ? View.Row(View.Height - 1) : nullptr;
-  if (View.BitsPixel != 24 || !View.Decoded.empty() || View.Stride != -Row || Bottom < File.data() ||
-      Bottom + static_cast<ptrdiff_t>(View.Height) * Row > File.data() + File.size())
-    return ReduceDibByQuality(View, Dither);
-  return ReduceRowsByQuality(View.Width, View.Height, File.data() + (Bottom - File.data()), Dither);
+TAnimFrame ReduceRowsByQuality(int32_t Width, int32_t Height, const uint8_t* BottomFirstRows, bool Dither) {
+  const ptrdiff_t Row = static_cast<ptrdiff_t>(DIBRowBytes(static_cast<uint32_t>(Width) * 24));
+  return ReduceByQualityInto(Width, Height, BottomFirstRows, Row, Dither);
 }
 
 TAnimFrame ReduceDibByQuality(const TBitmapFileView& View, bool Dither) {
   if (View.BitsPixel != 24) throw std::logic_error("24-bit rows were expected");
-  return ReduceCaptureByQuality(CaptureOf(View), Dither);
+  if (View.Width <= 0 || View.Height <= 0) return TAnimFrame{};
+  return ReduceByQualityInto(View.Width, View.Height, View.Row(View.Height - 1), -View.Stride, Dither);
 }
 
 bool DithersWith(TReductionMethod Method) { return Method != rmChannelMosaic && Method != rmGrey; }

@@ -17,16 +17,12 @@ TAnimFrame FrameFromIndexedDib(const std::vector<uint8_t>& Dib);
 // method chooses (the quality method dithers within its own mapping).
 TAnimFrame ReduceBitmap(TBitmap& Bitmap, TReductionMethod Method, bool Dither);
 // 24-bit BMP rows (a file's, or made from a PNG's) by the quality method,
-// straight from the rows: the bitmap a file would load into and its
-// capture are two copies of a large picture the method does not need.
+// read where they lie, whichever way up: the bitmap a file would load into
+// and its capture are two copies of a large picture the method does not need.
 TAnimFrame ReduceDibByQuality(const TBitmapFileView& View, bool Dither);
 // The same on 24-bit rows stored bottom row first at the BMP stride, as a
-// BMP file holds them: reduced where they lie, which overwrites them.
-TAnimFrame ReduceRowsByQuality(int32_t Width, int32_t Height, uint8_t* BottomFirstRows, bool Dither);
-// A 24-bit BMP file image by the quality method, in the file's own bytes
-// when its rows lie bottom first, as nearly every BMP's do; else from a
-// copy of its rows. File is spoilt either way.
-TAnimFrame ReduceBitmapFileByQuality(std::vector<uint8_t>& File, const TBitmapFileView& View, bool Dither);
+// BMP file holds them.
+TAnimFrame ReduceRowsByQuality(int32_t Width, int32_t Height, const uint8_t* BottomFirstRows, bool Dither);
 
 // Whether Method's result can be dithered: not the channel mosaic (a
 // pattern of its own) nor the grey levels (256 of them leave no error to

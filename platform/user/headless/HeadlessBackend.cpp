@@ -150,18 +150,26 @@ uint32_t THeadlessBackend::ShownPixel(HWND TopLevel, int X, int Y) const {
   return At < It->second.Shown.size() ? It->second.Shown[At] : ShownBlank;
 }
 
-uint64_t THeadlessBackend::CreateDisplayBitmap(HBITMAP Pixels) {
-  TBitmapView View;
-  if (!GetBitmapView(Pixels, View) || View.BitsPixel != 32 || View.Width <= 0 || View.Height <= 0) return 0;
+uint64_t THeadlessBackend::CreateDisplayBitmap(int32_t Width, int32_t Height) {
+  if (Width <= 0 || Height <= 0) return 0;
   size_t Held = 0;
   for (const auto& [Id, Bitmap] : FDisplayBitmaps) Held += Bitmap.Pixels.size() * 4;
-  const size_t Bytes = static_cast<size_t>(View.Width) * static_cast<size_t>(View.Height) * 4;
+  const size_t Bytes = static_cast<size_t>(Width) * static_cast<size_t>(Height) * 4;
   if (Bytes > FDisplayMemory || Held > FDisplayMemory - Bytes) return 0;
-  TDisplayPixels Copy{View.Width, View.Height, std::vector<uint32_t>(Bytes / 4)};
-  for (int Y = 0; Y < View.Height; ++Y)
-    std::memcpy(&Copy.Pixels[static_cast<size_t>(Y) * View.Width], View.Row(Y), static_cast<size_t>(View.Width) * 4);
-  FDisplayBitmaps[FNextDisplayBitmap] = std::move(Copy);
+  FDisplayBitmaps[FNextDisplayBitmap] = TDisplayPixels{Width, Height, std::vector<uint32_t>(Bytes / 4)};
   return FNextDisplayBitmap++;
+}
+
+bool THeadlessBackend::FillDisplayBitmap(uint64_t Bitmap, HBITMAP Rows, int32_t Top, int32_t Count) {
+  auto It = FDisplayBitmaps.find(Bitmap);
+  TBitmapView View;
+  if (It == FDisplayBitmaps.end() || !GetBitmapView(Rows, View) || View.BitsPixel != 32) return false;
+  TDisplayPixels& Into = It->second;
+  if (View.Width != Into.Width || Count > View.Height || Top < 0 || Count < 0 || Top + Count > Into.Height)
+    return false;
+  for (int Y = 0; Y < Count; ++Y)
+    std::memcpy(&Into.Pixels[static_cast<size_t>(Top + Y) * Into.Width], View.Row(Y), static_cast<size_t>(View.Width) * 4);
+  return true;
 }
 
 bool THeadlessBackend::ShowDisplayBitmap(HWND TopLevel, uint64_t Bitmap, POINT From, const RECT& To) {

@@ -92,7 +92,8 @@ class THeadlessBackend : public TWindowSystemDriver {
   void RaiseNativeWindow(HWND TopLevel) override;
   void FocusNativeWindow(HWND TopLevel) override;
   void Present(HWND TopLevel, HBITMAP Surface, const RECT& Rect) override;
-  uint64_t CreateDisplayBitmap(HBITMAP Pixels) override;
+  uint64_t CreateDisplayBitmap(int32_t Width, int32_t Height) override;
+  bool FillDisplayBitmap(uint64_t Bitmap, HBITMAP Rows, int32_t Top, int32_t Count) override;
   void DeleteDisplayBitmap(uint64_t Bitmap) override { FDisplayBitmaps.erase(Bitmap); }
   bool ShowDisplayBitmap(HWND TopLevel, uint64_t Bitmap, POINT From, const RECT& To) override;
   bool ReadDisplayBitmap(uint64_t Bitmap, const RECT& From, HBITMAP Into, POINT To) override;

@@ -105,7 +105,10 @@ class TX11Backend final : public TWindowSystemDriver {
   void FocusNativeWindow(HWND TopLevel) override;
   HBITMAP CreateSurface(int32_t Width, int32_t Height) override;
   void Present(HWND TopLevel, HBITMAP Surface, const RECT& Rect) override;
-  uint64_t CreateDisplayBitmap(HBITMAP Pixels) override { return FDisplayBitmaps->Create(Pixels); }
+  uint64_t CreateDisplayBitmap(int32_t Width, int32_t Height) override { return FDisplayBitmaps->Create(Width, Height); }
+  bool FillDisplayBitmap(uint64_t Bitmap, HBITMAP Rows, int32_t Top, int32_t Count) override {
+    return FDisplayBitmaps->Fill(Bitmap, Rows, Top, Count);
+  }
   void DeleteDisplayBitmap(uint64_t Bitmap) override { FDisplayBitmaps->Delete(Bitmap); }
   bool ShowDisplayBitmap(HWND TopLevel, uint64_t Bitmap, POINT From, const RECT& To) override;
   bool ReadDisplayBitmap(uint64_t Bitmap, const RECT& From, HBITMAP Into, POINT To) override {

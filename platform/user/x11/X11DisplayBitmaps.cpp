@@ -40,44 +40,43 @@ TX11DisplayBitmaps::~TX11DisplayBitmaps() {
   XFreeGC(D, FGC);
 }
 
-uint64_t TX11DisplayBitmaps::Create(HBITMAP Pixels) {
-  TBitmapView View;
-  if (!FAvailable || !GetBitmapView(Pixels, View) || View.BitsPixel != 32 || View.Width <= 0 || View.Height <= 0 ||
-      View.Width > 32767 || View.Height > 32767)
-    return 0;
+uint64_t TX11DisplayBitmaps::Create(int32_t Width, int32_t Height) {
+  if (!FAvailable || Width <= 0 || Height <= 0 || Width > 32767 || Height > 32767) return 0;
   Display* D = FConnection->Dpy();
   FConnection->TakeErrorCount();
-  const ::Pixmap Target = XCreatePixmap(D, FConnection->Root(), static_cast<unsigned>(View.Width),
-                                        static_cast<unsigned>(View.Height),
-                                        static_cast<unsigned>(DefaultDepth(D, FConnection->Screen())));
+  const ::Pixmap Made = XCreatePixmap(D, FConnection->Root(), static_cast<unsigned>(Width),
+                                      static_cast<unsigned>(Height),
+                                      static_cast<unsigned>(DefaultDepth(D, FConnection->Screen())));
   // The server's refusal (BadAlloc) arrives as an error, not as a null id.
-  const bool Made = Target != 0 && FConnection->TakeErrorCount() == 0 && Upload(Target, Pixels) &&
-                    FConnection->TakeErrorCount() == 0;
-  if (!Made) {
-    if (Target != 0) XFreePixmap(D, Target);
+  if (Made == 0) return 0;
+  if (FConnection->TakeErrorCount() != 0) {
+    XFreePixmap(D, Made);
     FConnection->TakeErrorCount();
     return 0;
   }
-  FPixmaps.insert(Target);
-  return Target;
+  FPixmaps.insert(Made);
+  return Made;
 }
 
-bool TX11DisplayBitmaps::Upload(::Pixmap Target, HBITMAP Pixels) {
+bool TX11DisplayBitmaps::Fill(uint64_t Bitmap, HBITMAP Rows, int32_t Top, int32_t Count) {
   TBitmapView View;
-  GetBitmapView(Pixels, View);
-  if (FShared.Put(Pixels, Target, FGC, 0, 0, View.Width, View.Height)) return true;
-  if (View.Stride <= 0) return false;
+  if (FPixmaps.count(static_cast<::Pixmap>(Bitmap)) == 0 || !GetBitmapView(Rows, View) || View.BitsPixel != 32 ||
+      Count <= 0 || Count > View.Height || View.Stride <= 0)
+    return false;
+  const auto Target = static_cast<::Pixmap>(Bitmap);
   Display* D = FConnection->Dpy();
-  const int Screen = FConnection->Screen();
-  XImage* Image = XCreateImage(D, DefaultVisual(D, Screen), static_cast<unsigned>(DefaultDepth(D, Screen)), ZPixmap,
-                               0, reinterpret_cast<char*>(View.Bits), static_cast<unsigned>(View.Width),
-                               static_cast<unsigned>(View.Height), 32, static_cast<int>(View.Stride));
-  if (Image == nullptr) return false;
-  Image->byte_order = LSBFirst;
-  XPutImage(D, Target, FGC, Image, 0, 0, 0, 0, static_cast<unsigned>(View.Width), static_cast<unsigned>(View.Height));
-  Image->data = nullptr;  // the pixels belong to the bitmap
-  XDestroyImage(Image);
-  return true;
+  if (!FShared.Put(Rows, Target, FGC, 0, 0, View.Width, Count, 0, Top)) {
+    const int Screen = FConnection->Screen();
+    XImage* Image = XCreateImage(D, DefaultVisual(D, Screen), static_cast<unsigned>(DefaultDepth(D, Screen)),
+                                 ZPixmap, 0, reinterpret_cast<char*>(View.Bits), static_cast<unsigned>(View.Width),
+                                 static_cast<unsigned>(Count), 32, static_cast<int>(View.Stride));
+    if (Image == nullptr) return false;
+    Image->byte_order = LSBFirst;
+    XPutImage(D, Target, FGC, Image, 0, 0, 0, Top, static_cast<unsigned>(View.Width), static_cast<unsigned>(Count));
+    Image->data = nullptr;  // the pixels belong to the bitmap
+    XDestroyImage(Image);
+  }
+  return FConnection->TakeErrorCount() == 0;
 }
 
 void TX11DisplayBitmaps::Delete(uint64_t Bitmap) {

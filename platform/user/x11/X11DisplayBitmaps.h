@@ -22,16 +22,17 @@ class TX11DisplayBitmaps {
   TX11DisplayBitmaps(const TX11DisplayBitmaps&) = delete;
   TX11DisplayBitmaps& operator=(const TX11DisplayBitmaps&) = delete;
 
-  // A pixmap holding the 32-bit bitmap Pixels; 0 when the server refuses
-  // one that large (BadAlloc) or its visual is not the surfaces' own.
-  uint64_t Create(HBITMAP Pixels);
+  // A pixmap of the screen's depth; 0 when the server refuses one that
+  // large (BadAlloc) or its visual is not the surfaces' own.
+  uint64_t Create(int32_t Width, int32_t Height);
+  // Rows of Count from Top on, from the top of the 32-bit bitmap Rows.
+  bool Fill(uint64_t Bitmap, HBITMAP Rows, int32_t Top, int32_t Count);
   void Delete(uint64_t Bitmap);
   // False for a bitmap that is not one of ours.
   bool Copy(uint64_t Bitmap, ::Window Target, POINT From, const RECT& To);
   bool Read(uint64_t Bitmap, const RECT& From, HBITMAP Into, POINT To);
 
  private:
-  bool Upload(::Pixmap Target, HBITMAP Pixels);
 
   std::shared_ptr<TX11Connection> FConnection;
   TX11SharedSurfaces& FShared;

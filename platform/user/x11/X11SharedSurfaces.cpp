@@ -99,6 +99,11 @@ HBITMAP TX11SharedSurfaces::Create(int32_t Width, int32_t Height) {
 
 bool TX11SharedSurfaces::Put(HBITMAP Surface, ::Drawable Target, GC Gc, int Left, int Top, int Width,
                              int Height) {
+  return Put(Surface, Target, Gc, Left, Top, Width, Height, Left, Top);
+}
+
+bool TX11SharedSurfaces::Put(HBITMAP Surface, ::Drawable Target, GC Gc, int Left, int Top, int Width, int Height,
+                             int ToLeft, int ToTop) {
   auto It = FSurfaces.find(Surface);
   if (It == FSurfaces.end()) return false;
   std::shared_ptr<TSegment> Segment = It->second.lock();
@@ -107,7 +112,7 @@ bool TX11SharedSurfaces::Put(HBITMAP Surface, ::Drawable Target, GC Gc, int Left
   if (!Segment || !GetBitmapView(Surface, View) || View.Bits != reinterpret_cast<uint8_t*>(Segment->Info.shmaddr))
     return false;
   Display* D = FConnection->Dpy();
-  XShmPutImage(D, Target, Gc, Segment->Image, Left, Top, Left, Top, static_cast<unsigned>(Width),
+  XShmPutImage(D, Target, Gc, Segment->Image, Left, Top, ToLeft, ToTop, static_cast<unsigned>(Width),
                static_cast<unsigned>(Height), False);
   // The server reads the segment while it carries out the request; once the
   // round trip returns it has finished with these pixels.

@@ -25,9 +25,11 @@ class TX11SharedSurfaces {
   // memory cannot be had, and the caller makes an ordinary bitmap.
   HBITMAP Create(int32_t Width, int32_t Height);
   // Shows the part Left, Top, Width, Height of Surface at the same place of
-  // Target and returns once the server has read the pixels, so drawing the
-  // next frame cannot tear this one. False when Surface is not ours.
+  // Target (at ToLeft, ToTop where given) and returns once the server has
+  // read the pixels, so drawing the next frame cannot tear this one. False
+  // when Surface is not ours.
   bool Put(HBITMAP Surface, ::Drawable Target, GC Gc, int Left, int Top, int Width, int Height);
+  bool Put(HBITMAP Surface, ::Drawable Target, GC Gc, int Left, int Top, int Width, int Height, int ToLeft, int ToTop);
 
   struct TSegment;
 
