@@ -127,8 +127,8 @@ class TGIFItem : public TSharedImage {
 
   // Exactly the bytes after the image descriptor and local colour table: the
   // minimum code size, the data sub-blocks with their length bytes and the
-  // zero terminator; a range of the file it was read from (a view into the
-  // stream's bytes when read from memory). Null until the picture is read or
+  // zero terminator; a range of the large file it was read from, else a
+  // view into a copy of the bytes read. Null until the picture is read or
   // encoded.
   std::unique_ptr<TImageData> ImageData;
   uint16_t Width = 0;            // the image descriptor's size

@@ -16,15 +16,18 @@ using namespace GifFormat;
 
 namespace {
 
-// The next Size bytes of Stream. A regular file is read from where it lies,
-// a window at a time, and its frames' data stays there, read again when
-// needed; any other stream is read into one block that the frames' data
-// then point into. A source shorter than Size is refused before anything is
-// allocated for it. Stream is left after the Size bytes.
+// The next Size bytes of Stream. A regular file larger than the reader's
+// window is read from where it lies, a window at a time, and its frames'
+// data stays there, read again when needed; a smaller one, or any other
+// stream, is read into one block that the frames' data then point into: it
+// costs no more than the window would, and holds no descriptor (a program
+// that keeps many small pictures does not run out of them). A source
+// shorter than Size is refused before anything is allocated for it. Stream
+// is left after the Size bytes.
 TGifByteReader ReaderOf(TStream& Stream, int32_t Size) {
   const int64_t Start = Stream.Position();
   if (Stream.Size() - Start < Size) throw EReadError(PlatformText::SReadError);
-  auto* File = dynamic_cast<TFileStream*>(&Stream);
+  auto* File = static_cast<size_t>(Size) > TGifByteReader::TakeLimit ? dynamic_cast<TFileStream*>(&Stream) : nullptr;
   if (auto Shared = File != nullptr ? TSharedFile::Open(File->Handle()) : nullptr;
       Shared && Start + Size <= Shared->Size()) {
     Stream.SetPosition(Start + Size);

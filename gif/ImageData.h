@@ -1,11 +1,12 @@
 #pragma once
 // TImageData: a frame's stored code stream (the minimum code size, the data
 // sub-blocks with their length bytes and the terminator), never changed once
-// made. A frame read from a file is a range of that file, kept open and read
-// when the frame is decoded or saved, so a playing picture holds no more of
-// its file than the frame at hand. A frame read from a stream in memory is a
-// view into the one block that holds a copy of that stream, shared by every
-// frame read from it; an encoded frame holds the encoder's own bytes.
+// made. A frame read from a large file is a range of that file, kept open
+// and read when the frame is decoded or saved, so a playing picture holds no
+// more of its file than the frame at hand. A frame read from a small file
+// or a stream in memory is a view into the one block that holds a copy of
+// those bytes, shared by every frame read from them; an encoded frame holds
+// the encoder's own bytes.
 #include <cstdint>
 #include <memory>
 #include <span>

@@ -1,6 +1,7 @@
-// A picture read from a file keeps the file open and reads each frame's
-// stored data from it when the frame is decoded or saved; one read from a
-// stream in memory holds that stream once: every frame's stored data is a
+// A picture read from a file larger than the reader's window keeps the file
+// open and reads each frame's stored data from it when the frame is decoded
+// or saved; one read from a smaller file or a stream in memory holds those
+// bytes once: every frame's stored data is a
 // view into one block of it, shared with the picture's copies. Whatever
 // becomes of the picture it was read into, or of the stream it came from, a
 // frame's data stays the file's own bytes, and the errors of its code stream
@@ -171,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                       const std::string Path = Scratch.Path() + "/form.bin";
                       TBytes Stored{'x', 'y', 'z'};
                       const auto Length = static_cast<uint32_t>(File.size());
-                      for (int Shift = 0; Shift < 32; Shift += 8) Stored.push_back(static_cast<uint8_t>(Length >> Shift));
+                      for (int Shift = 0; Shift < 32; Shift += 8)
+                        Stored.push_back(static_cast<uint8_t>(Length >> Shift));
                       Stored.insert(Stored.end(), File.begin(), File.end());
                       Stored.insert(Stored.end(), {'a', 'f', 't', 'e', 'r'});
                       WriteFile(Path, Stored);
@@ -215,21 +217,28 @@ TEST(SharedFileBytes, AFrameAssignedElsewhereKeepsItsData) {
   EXPECT_TRUE(IndicesOfDIB(DecodeFrame(*Target.Frames(0))).Indices == A.Pixels[2]);
 }
 
-// Read from a file, a frame's data is read from it when wanted, into the
-// caller's buffer: the picture holds no copy of the file.
-TEST(SharedFileBytes, AFrameOfAFileIsReadFromItWhenWanted) {
-  const TAnimation A = ThreeFrames(40, 30);
-  test::TScratchDirectory Scratch;
-  const std::string Path = Scratch.Path() + "/three.gif";
-  WriteFile(Path, A.File);
-  TGIFImage Image;
-  Image.LoadFromFile(Path);
-  TBytes Buffer;
-  for (int F = 0; F < 3; ++F) {
-    const auto Bytes = Image.Frames(F)->Item()->ImageData->Bytes(Buffer);
-    EXPECT_EQ(Bytes.data(), Buffer.data()) << F;
-    const auto At = std::search(A.File.begin(), A.File.end(), Bytes.begin(), Bytes.end());
-    EXPECT_NE(At, A.File.end()) << F;
+// Read from a file larger than the reader's window, a frame's data is read
+// from it when wanted, into the caller's buffer: the picture holds no copy
+// of the file. A file within one window is read whole, as a stream in
+// memory is: nothing is read again.
+TEST(SharedFileBytes, AFrameOfALargeFileIsReadFromItWhenWanted) {
+  for (const int Side : {400, 40}) {
+    const TAnimation A = ThreeFrames(Side, Side);
+    const bool Large = A.File.size() > TGifByteReader::TakeLimit;
+    ASSERT_EQ(Large, Side == 400);
+    test::TScratchDirectory Scratch;
+    const std::string Path = Scratch.Path() + "/three.gif";
+    WriteFile(Path, A.File);
+    TGIFImage Image;
+    Image.LoadFromFile(Path);
+    TBytes Buffer;
+    for (int F = 0; F < 3; ++F) {
+      const auto Bytes = Image.Frames(F)->Item()->ImageData->Bytes(Buffer);
+      EXPECT_EQ(Bytes.data() == Buffer.data(), Large) << Side << ", frame " << F;
+      const auto At = std::search(A.File.begin(), A.File.end(), Bytes.begin(), Bytes.end());
+      EXPECT_NE(At, A.File.end()) << Side << ", frame " << F;
+    }
+    EXPECT_EQ(Buffer.empty(), !Large) << Side;
   }
 }
 
@@ -286,8 +295,8 @@ TEST_P(SharedFileBytesChange, AFileChangedWhilePlaying) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, SharedFileBytesChange,
     testing::Values(
-        TChangeCase{"Deleted", [](const std::string& Path, const TBytes&, TGIFImage&) { std::filesystem::remove(Path); },
-                    ""},
+        TChangeCase{"Deleted",
+                    [](const std::string& Path, const TBytes&, TGIFImage&) { std::filesystem::remove(Path); }, ""},
         TChangeCase{"RenamedOver",
                     [](const std::string& Path, const TBytes&, TGIFImage&) {
                       WriteFile(Path + ".new", SimpleGif(2, 2, 1, {0, 1, 1, 0}));
@@ -358,8 +367,9 @@ TEST(SharedFileBytes, ErrorsComeWhereTheBitmapIsNeededInTheCopyToo) {
   EXPECT_EQ(Copy.Frames(0)->GetBitmap()->Width(), 2);
 }
 
-// Every file of the corpus and of the fixtures, read from the file (a window
-// at a time, its frames' data left there) and from the same bytes in memory:
+// Every file of the corpus and of the fixtures, read from the file (a large
+// one a window at a time, its frames' data left there) and from the same
+// bytes in memory:
 // the same failure or the same picture, frame by frame the same stored
 // bytes, the same failure or the same pixels, the same saved file.
 std::vector<std::string> CorpusAndFixtures() {
