@@ -22,7 +22,7 @@ std::shared_ptr<TDisplayBitmap> TScreenCache::Screen(uint32_t PictureVersion, HP
   }
   auto It = FScreens.find(Index);
   if (It != FScreens.end()) {
-    if (It->second->Width() == Width && It->second->Height() == Height) return It->second;
+    if (It->second->Alive() && It->second->Width() == Width && It->second->Height() == Height) return It->second;
     FUsed -= It->second->Bytes();
     FScreens.erase(It);
   }

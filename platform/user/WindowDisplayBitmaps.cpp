@@ -11,6 +11,8 @@
 TDisplayBitmap::TDisplayBitmap(std::weak_ptr<TOwner> Owner, uint64_t Id, int Width, int Height)
     : FOwner(std::move(Owner)), FId(Id), FWidth(Width), FHeight(Height) {}
 
+bool TDisplayBitmap::Alive() const { return !FOwner.expired(); }
+
 TDisplayBitmap::~TDisplayBitmap() {
   // With the window system gone, its display has let go of everything.
   if (auto Owner = FOwner.lock()) Owner->Driver->DeleteDisplayBitmap(FId);
@@ -64,7 +66,8 @@ TWindowManager::TWindowDC* TWindowManager::WindowDCOf(HDC DC) {
 
 bool TWindowManager::DrawDisplayBitmap(HDC DC, int X, int Y, const std::shared_ptr<TDisplayBitmap>& Bitmap) {
   TWindowDC* Owner = WindowDCOf(DC);
-  if (Bitmap == nullptr || Owner == nullptr) return false;
+  // Another backend's bitmap: its number may name another picture here.
+  if (Bitmap == nullptr || Owner == nullptr || !Bitmap->Alive()) return false;
   TWindow* Window = Find(Owner->Wnd);
   TWindow* TopLevel = Find(TopLevelOf(Owner->Wnd));
   if (Window == nullptr || TopLevel == nullptr || !TopLevel->Visible) return false;

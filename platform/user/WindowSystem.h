@@ -334,6 +334,9 @@ class TDisplayBitmap {
   // What the display holds for it.
   size_t Bytes() const { return static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight) * 4; }
   uint64_t Id() const { return FId; }
+  // Whether the display that holds it is still the window system's: a
+  // bitmap of a replaced backend shows nothing and is made again.
+  bool Alive() const;
 
   struct TOwner;
   TDisplayBitmap(std::weak_ptr<TOwner> Owner, uint64_t Id, int Width, int Height);

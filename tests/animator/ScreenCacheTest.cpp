@@ -8,6 +8,7 @@
 
 #include "AnimatorFixture.h"
 #include "animator/ScreenCache.h"
+#include "platform/gdi/Drawing.h"
 
 using namespace animtest;
 using namespace support;
@@ -206,5 +207,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScreenCacheRoom,
                                            TRoomCase{"TheDisplayHasRoomForOne", SIZE_MAX, FrameBytes, 1},
                                            TRoomCase{"TheDisplayRefusesEveryOne", SIZE_MAX, 0, 0}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A screen held by a display that has since been replaced is made again on
+// the new one, not handed out dead.
+TEST(ScreenCacheOfAReplacedDisplay, MakesTheScreenAgainOnTheNewDisplay) {
+  platform::headless::InstallHeadlessBackend(64, 64);
+  TScreenCache Cache;
+  int Draws = 0;
+  const auto Draw = [&Draws](HDC DC) {
+    ++Draws;
+    PatBlt(DC, 0, 0, 4, 4, WHITENESS);
+  };
+  EXPECT_EQ(Cache.Screen(1, nullptr, 0, 4, 4, Draw), nullptr);  // the first showing draws as before
+  const auto Old = Cache.Screen(1, nullptr, 0, 4, 4, Draw);
+  ASSERT_NE(Old, nullptr);
+  EXPECT_EQ(Cache.Screen(1, nullptr, 0, 4, 4, Draw), Old);
+  platform::headless::InstallHeadlessBackend(64, 64);
+  const auto New = Cache.Screen(1, nullptr, 0, 4, 4, Draw);
+  ASSERT_NE(New, nullptr);
+  EXPECT_NE(New, Old);
+  EXPECT_TRUE(New->Alive());
+  EXPECT_EQ(Draws, 2);
+  EXPECT_EQ(Cache.Used(), size_t{4 * 4 * 4});
+  ShutdownWindowSystem();
+}
 
 }  // namespace

@@ -203,6 +203,21 @@ TEST_F(DisplayBitmapTest, AHiddenWindowDrawsItItself) {
   ReleaseDC(Wnd, DC);
 }
 
+// The new display numbers its bitmaps afresh: an old number would name
+// another picture there.
+TEST_F(DisplayBitmapTest, ABitmapOfAReplacedBackendIsNeverShown) {
+  auto Old = RedBitmap();
+  Backend = &platform::headless::InstallHeadlessBackend(ScreenWidth, ScreenHeight);
+  EXPECT_FALSE(Old->Alive());
+  HWND Wnd = MakeGreenWindow();
+  auto New = RedBitmap();
+  ASSERT_EQ(New->Id(), Old->Id());
+  HDC DC = GetDC(Wnd);
+  EXPECT_FALSE(DrawDisplayBitmap(DC, 0, 0, Old));
+  EXPECT_TRUE(DrawDisplayBitmap(DC, 0, 0, New));
+  ReleaseDC(Wnd, DC);
+}
+
 TEST_F(DisplayBitmapTest, ABitmapKeptPastTheWindowSystemGoesQuietly) {
   HWND Wnd = MakeGreenWindow();
   auto Bitmap = RedBitmap();
