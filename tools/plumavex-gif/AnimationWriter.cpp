@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <cstring>
 #include <string>
@@ -161,10 +163,24 @@ std::vector<uint8_t> BothClearings(const TLzwIndices& Input) {
   if (!TableCanFill(Input)) return LzwCompress(Input);
   TLzwIndices Clearing = Input;
   Clearing.FullTable = TFullTableRule::ClearWhenFull;
-  std::vector<uint8_t> Cleared;
-  std::thread Helper([&Cleared, &Clearing] { Cleared = LzwCompress(Clearing); });
-  std::vector<uint8_t> Kept = LzwCompress(Input);
+  std::vector<uint8_t> Cleared, Kept;
+  std::exception_ptr Failure;
+  std::thread Helper([&Cleared, &Clearing, &Failure] {
+    try {
+      Cleared = LzwCompress(Clearing);
+    } catch (...) {
+      Failure = std::current_exception();
+    }
+  });
+  // A failure on either side is raised once both are done.
+  try {
+    Kept = LzwCompress(Input);
+  } catch (...) {
+    Helper.join();
+    throw;
+  }
   Helper.join();
+  if (Failure) std::rethrow_exception(Failure);
   return Cleared.size() < Kept.size() ? Cleared : Kept;
 }
 
@@ -205,8 +221,17 @@ std::vector<uint8_t> FrameCodes(const TAnimFrame& Frame) {
 std::vector<std::vector<uint8_t>> AllFrameCodes(const std::vector<TAnimFrame>& Frames) {
   std::vector<std::vector<uint8_t>> Codes(Frames.size());
   std::atomic<size_t> Next{0};
+  // The first failure stops every thread's work and is raised once all are done.
+  std::exception_ptr Failure;
+  std::mutex FailureLock;
   const auto Work = [&] {
-    for (size_t K = Next++; K < Frames.size(); K = Next++) Codes[K] = FrameCodes(Frames[K]);
+    try {
+      for (size_t K = Next++; K < Frames.size(); K = Next++) Codes[K] = FrameCodes(Frames[K]);
+    } catch (...) {
+      const std::lock_guard<std::mutex> Hold(FailureLock);
+      if (!Failure) Failure = std::current_exception();
+      Next = Frames.size();
+    }
   };
   // Helpers only pay off on real work: about a megapixel per thread.
   size_t Pixels = 0;
@@ -217,6 +242,7 @@ std::vector<std::vector<uint8_t>> AllFrameCodes(const std::vector<TAnimFrame>& F
   for (size_t T = 1; T < Threads; ++T) Helpers.emplace_back(Work);
   Work();
   for (std::thread& Helper : Helpers) Helper.join();
+  if (Failure) std::rethrow_exception(Failure);
   return Codes;
 }
 
