@@ -6,8 +6,8 @@
 //    server while it plays a 1920 x 1080, 30-frame, 25 fps animation, beside
 //    gifview (gifsicle) playing the same file with every frame cached, the
 //    two interleaved over several rounds;
-//  - the peak memory of the saver and of gifview playing the 10, 30 and 100
-//    frame animations, and what the X server grew by meanwhile (gifview keeps
+//  - the peak memory of the saver and of gifview playing the 10, 30, 100 and
+//    300 frame animations, and what the X server grew by meanwhile (gifview keeps
 //    its frames there);
 //  - the same animation in the screen-saver daemon's display mode, drawn into
 //    the root window and scaled down into a 320 x 240 preview window.
@@ -253,8 +253,10 @@ bool MakeAnimations(const fs::path& Scratch) {
       "for i in $(seq 0 29); do convert base.png -roll +$((i*64))+$((i*24)) -colors 256 f$(printf %02d $i).gif; done && "
       "convert -delay 4 f*.gif -loop 0 hd-30.gif && "
       "gifsicle --delay 4 --loopcount=forever f0?.gif > hd-10.gif && "
-      "gifsicle --delay 4 --loopcount=forever $(for i in $(seq 0 99); do printf 'f%02d.gif ' $((i%30)); done) > hd-100.gif";
-  return RunShell(commands).ExitStatus == 0;
+      "gifsicle --delay 4 --loopcount=forever $(for i in $(seq 0 99); do printf 'f%02d.gif ' $((i%30)); done) > hd-100.gif && "
+      "gifsicle --delay 4 --loopcount=forever $(for i in $(seq 0 299); do printf 'f%02d.gif ' $((i%30)); done) > hd-300.gif";
+  // A minute or more on a loaded machine.
+  return RunShell(commands, 10 * 60 * 1000).ExitStatus == 0;
 }
 
 }  // namespace
@@ -264,9 +266,13 @@ int main(int argc, char** argv) {
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const fs::path scratch = fs::temp_directory_path() / ("plumavex-bench-saver-" + std::to_string(::getpid()));
   fs::create_directories(scratch / "config");
-  if (!MakeAnimations(scratch))
+  if (!MakeAnimations(scratch)) {
+    fs::remove_all(scratch);
     return std::fprintf(stderr, "bench-saver: ImageMagick or gifsicle could not make the animations\n"), 1;
+  }
   const int frameCounts[] = {10, 30, 100};
+  // Peak memory is read one step further, to show where it stops growing.
+  const int memoryFrameCounts[] = {10, 30, 100, 300};
   auto hd = [&](int Frames) { return (scratch / ("hd-" + std::to_string(Frames) + ".gif")).string(); };
 
   std::printf("time to first frame, median of %d rounds (least-greatest):\n", rounds);
@@ -292,7 +298,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf("peak memory while playing 1920 x 1080 (player's VmHWM; its VmRSS after a loop; X server growth):\n");
-  for (int frames : frameCounts) {
+  for (int frames : memoryFrameCounts) {
     ChooseGif(scratch, hd(frames));
     const TPeakMemory ours = PeakWhilePlaying({PLUMAVEX_PROGRAM, "/S"}, SaverOptions(scratch), frames);
     const TPeakMemory peer = PeakWhilePlaying(
