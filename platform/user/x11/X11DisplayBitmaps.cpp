@@ -9,15 +9,6 @@ namespace platform::x11 {
 
 namespace {
 
-// The surface's 0x00RRGGBB words are the server's pixels only for this
-// visual; reading a pixmap back into a surface needs them to be.
-bool SurfaceMatchesVisual(Display* D, int Screen) {
-  const Visual* V = DefaultVisual(D, Screen);
-  const int Depth = DefaultDepth(D, Screen);
-  return (Depth == 24 || Depth == 32) && V->red_mask == 0xFF0000 && V->green_mask == 0xFF00 &&
-         V->blue_mask == 0xFF && ImageByteOrder(D) == LSBFirst;
-}
-
 bool InsideView(const TBitmapView& View, const RECT& R) {
   return R.left >= 0 && R.top >= 0 && R.right <= View.Width && R.bottom <= View.Height && R.right > R.left &&
          R.bottom > R.top;

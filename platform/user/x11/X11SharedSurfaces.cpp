@@ -33,18 +33,12 @@ struct TX11SharedSurfaces::TSegment {
   }
 };
 
-namespace {
-
-// The surface's 0x00RRGGBB words, least significant byte first, are the
-// server's pixels only for this visual; others take the copying path.
 bool SurfaceMatchesVisual(Display* D, int Screen) {
   const Visual* V = DefaultVisual(D, Screen);
   const int Depth = DefaultDepth(D, Screen);
   return (Depth == 24 || Depth == 32) && V->red_mask == 0xFF0000 && V->green_mask == 0xFF00 &&
          V->blue_mask == 0xFF && ImageByteOrder(D) == LSBFirst;
 }
-
-}  // namespace
 
 TX11SharedSurfaces::TX11SharedSurfaces(std::shared_ptr<TX11Connection> Connection)
     : FConnection(std::move(Connection)) {

@@ -12,6 +12,11 @@
 
 namespace platform::x11 {
 
+// The surface's 0x00RRGGBB words, least significant byte first, are the
+// server's pixels only for this visual; others take the copying path, and
+// pixmaps cannot be read back into a surface.
+bool SurfaceMatchesVisual(Display* D, int Screen);
+
 class TX11SharedSurfaces {
  public:
   // Probes the extension once: missing, or a server that cannot attach our
